@@ -1,0 +1,35 @@
+# Shared build rules: warnings, sanitizers and the module helper.
+
+add_library(vantage_options INTERFACE)
+target_include_directories(vantage_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(vantage_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(VANTAGE_SANITIZE)
+  target_compile_options(vantage_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vantage_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(VANTAGE_FUZZ)
+  target_compile_options(vantage_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(vantage_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vantage_module(<target> DEPS <targets...>): a static library of every .cpp below the
+# calling folder. Modules add their own dependencies; the tree stays one include root.
+function(vantage_module target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC vantage_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VANTAGE_MODULES ${target})
+endfunction()
+
+# Adds every subfolder that has a CMakeLists.txt, so a new module needs no edit here.
+function(vantage_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// Content gains its scenes here.

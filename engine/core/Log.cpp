@@ -1,0 +1,97 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace Engine {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::vector<std::pair<int, Log::Sink>> sinks;
+  int nextId = 1;
+  LogLevel minimum = LogLevel::Info;
+  bool console = true;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+}  // namespace
+
+std::string_view LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+int Log::AddSink(Sink sink) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  int id = s.nextId++;
+  s.sinks.emplace_back(id, std::move(sink));
+  return id;
+}
+
+void Log::RemoveSink(int id) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  std::erase_if(s.sinks, [id](const auto& p) { return p.first == id; });
+}
+
+LogLevel Log::MinimumLevel() { return State().minimum; }
+void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
+void Log::SetConsole(bool on) { State().console = on; }
+
+void Log::Emit(LogLevel level, std::string text) {
+  auto& s = State();
+  LogEntry entry{level, std::move(text)};
+  std::vector<Sink> sinks;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.console) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), entry.text.c_str());
+    sinks.reserve(s.sinks.size());
+    for (auto& p : s.sinks) sinks.push_back(p.second);
+  }
+  // Sinks run outside the lock so one may log in turn without deadlock.
+  for (auto& sink : sinks) sink(entry);
+}
+
+LogCapture::LogCapture(LogLevel minimum, bool silenceConsole)
+    : previousMinimum_(Log::MinimumLevel()), previousConsole_(State().console) {
+  Log::SetMinimumLevel(minimum);
+  if (silenceConsole) Log::SetConsole(false);
+  sinkId_ = Log::AddSink([this](const LogEntry& e) { entries_.push_back(e); });
+}
+
+LogCapture::~LogCapture() {
+  Log::RemoveSink(sinkId_);
+  Log::SetMinimumLevel(previousMinimum_);
+  Log::SetConsole(previousConsole_);
+}
+
+bool LogCapture::Contains(std::string_view fragment) const {
+  for (auto& e : entries_)
+    if (e.text.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+  for (auto& e : entries_)
+    if (e.level == level && e.text.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+  int n = 0;
+  for (auto& e : entries_) n += e.level == level;
+  return n;
+}
+
+}  // namespace Engine

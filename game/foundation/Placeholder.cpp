@@ -1,0 +1,1 @@
+// The game library gains its subsystems here.
