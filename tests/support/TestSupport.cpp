@@ -1,1 +1,1 @@
-// Shared helpers for the test programs live beside this file.
+#include "tests/support/TestWorld.h"

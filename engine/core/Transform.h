@@ -1,0 +1,89 @@
+#pragma once
+// Placement in the hierarchy: local position, rotation and scale under an optional parent.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/math/Geometry.h"
+
+namespace Engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+ public:
+  Vector3 Position() const;
+  void SetPosition(Vector3 position);
+  Vector3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p);
+  Quaternion Rotation() const;
+  void SetRotation(Quaternion rotation);
+  Quaternion LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quaternion r);
+  void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+  Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+  void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+  Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+  Vector3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s);
+  // Product of the scales up the chain (exact without rotated non-uniform parents).
+  Vector3 LossyScale() const;
+
+  Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+  Vector3 Right() const { return Rotation() * Vector3::Right(); }
+  Vector3 Up() const { return Rotation() * Vector3::Up(); }
+  void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
+
+  Transform* Parent() const { return parent_; }
+  // With worldPositionStays the object keeps its world placement; otherwise its local values.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform* Root();
+  void DetachChildren();
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  // Null (with a log line) out of range.
+  Transform* GetChild(int index) const;
+  // A direct child by name, or a path "a/b/c" below this one.
+  Transform* Find(std::string_view nameOrPath) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  // True for this transform itself too.
+  bool IsChildOf(const Transform* parent) const;
+
+  Vector3 TransformPoint(Vector3 p) const;
+  Vector3 InverseTransformPoint(Vector3 p) const;
+  // Directions rotate only; vectors also scale.
+  Vector3 TransformDirection(Vector3 d) const { return Rotation() * d; }
+  Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(Rotation()) * d; }
+  Vector3 TransformVector(Vector3 v) const;
+  Vector3 InverseTransformVector(Vector3 v) const;
+
+  void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::Up());
+  void LookAt(const Transform* target, Vector3 worldUp = Vector3::Up());
+  void Rotate(Vector3 eulers, Space space = Space::Self);
+  void Rotate(Vector3 axis, float degrees, Space space = Space::Self);
+  void RotateAround(Vector3 point, Vector3 axis, float degrees);
+  void Translate(Vector3 delta, Space space = Space::Self);
+
+  Matrix4x4 LocalToWorldMatrix() const;
+  Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+
+  bool HasChanged() const { return hasChanged_; }
+  void SetHasChanged(bool v) { hasChanged_ = v; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void Touch() { hasChanged_ = true; }
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  bool hasChanged_ = true;
+};
+
+}  // namespace Engine
