@@ -1,1 +1,0 @@
-// Content gains its scenes here.

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the game without a window: fixed frame lengths, seeded randomness, scripted input.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/platform/InputScript.h"
+
+namespace Engine {
+
+struct HeadlessOptions {
+  double seconds = 30;
+  std::uint64_t seed = 1;
+  float frameSeconds = 1.0f / 60.0f;
+  std::shared_ptr<InputScript> input;
+  std::string startScene;
+};
+
+struct RunSummary {
+  double simulatedSeconds = 0;
+  std::int64_t frames = 0;
+  std::int64_t fixedSteps = 0;
+  double wallSeconds = 0;
+  std::size_t liveObjects = 0;
+  std::uint64_t stateHash = 0;
+  std::string activeScene;
+
+  std::string ToString() const;
+};
+
+class HeadlessRunner {
+ public:
+  // The setup registers scenes and templates into the fresh world before the first frame.
+  using Setup = std::function<void(World&)>;
+  static RunSummary Run(const HeadlessOptions& options, const Setup& setup);
+};
+
+}  // namespace Engine

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "content/scenes/Scenes.h"
+#include "engine/core/Log.h"
+#include "engine/platform/HeadlessRunner.h"
+
+using namespace Engine;
+
+namespace {
+
+RunSummary RunWith(std::uint64_t seed, const std::string& script, double seconds = 12) {
+  LogCapture quiet(LogLevel::Warning);
+  HeadlessOptions o;
+  o.seconds = seconds;
+  o.seed = seed;
+  o.startScene = Content::kSplashScene;
+  std::string error;
+  auto parsed = InputScript::Parse(script, error);
+  EXPECT_TRUE(parsed) << error;
+  o.input = std::make_shared<InputScript>(std::move(*parsed));
+  return HeadlessRunner::Run(o, [](World& w) { Content::Install(w); });
+}
+
+const char* kScript = "4 key down Return\n4.1 key up Return\n6 key down W\n9 key up W\n";
+
+}  // namespace
+
+TEST(HeadlessRun, ReachesTheGameSceneThroughSplashAndMenu) {
+  RunSummary s = RunWith(1, kScript);
+  EXPECT_EQ(s.activeScene, "Game");
+  EXPECT_EQ(s.frames, 720);
+  EXPECT_EQ(s.fixedSteps, 600);
+  EXPECT_GT(s.liveObjects, 0u);
+}
+
+TEST(HeadlessRun, SameSeedAndInputGiveOneHashAndAnyChangeGivesAnother) {
+  RunSummary a = RunWith(1, kScript);
+  RunSummary b = RunWith(1, kScript);
+  EXPECT_EQ(a.stateHash, b.stateHash);
+  RunSummary otherInput = RunWith(1, "4 key down Return\n4.1 key up Return\n6 key down W\n9.5 key up W\n");
+  EXPECT_NE(a.stateHash, otherInput.stateHash);
+  RunSummary otherSeed = RunWith(2, kScript);
+  EXPECT_NE(a.stateHash, otherSeed.stateHash);
+}
+
+TEST(InputScript, RefusesBadLinesWithTheirNumber) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1 key down W\nx key down W", "line 2"},
+      {"1 key push W", "'down' or 'up'"},
+      {"1 key down NoSuchKey", "unknown key"},
+      {"1 joystick down W", "unknown device"},
+      {"-1 key down W", "not a time"},
+      {"1 key", "expected"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+  }
+  std::string error;
+  auto ok = InputScript::Parse("# comment\n\n2 key up W # trailing\n1 key down W\n", error);
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(ok->Events().size(), 2u);
+  EXPECT_EQ(ok->Events()[0].action, "down");  // sorted by time
+}
