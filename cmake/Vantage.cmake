@@ -3,7 +3,8 @@
 add_library(vantage_options INTERFACE)
 target_include_directories(vantage_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(vantage_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(VANTAGE_SANITIZE)
   target_compile_options(vantage_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vantage_options INTERFACE -fsanitize=address,undefined)

@@ -83,8 +83,6 @@ void World::Step(float frameSeconds) {
   World* outer = g_current;
   g_current = this;
 
-  ProcessSceneRequests();
-
   float dt = std::min(frameSeconds, time_.maximumDeltaTime);
   time_.frameCount++;
   time_.unscaledDeltaTime = dt;
@@ -92,6 +90,9 @@ void World::Step(float frameSeconds) {
   time_.time += time_.deltaTime;
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += frameSeconds;
+
+  // Requested loads take effect now, so the new scene's first frame reads 0 since its load.
+  ProcessSceneRequests();
 
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
   FlushStarts();
@@ -144,12 +145,10 @@ void World::Step(float frameSeconds) {
 }
 
 void World::Advance(float seconds, float frameSeconds) {
-  if (!(frameSeconds > 0)) return;
-  double done = 0;
-  while (done + 1e-9 < seconds) {
-    Step(frameSeconds);
-    done += frameSeconds;
-  }
+  if (!(frameSeconds > 0) || !(seconds > 0)) return;
+  // A whole number of frames, rounded, so float frame lengths do not add a stray frame.
+  auto frames = static_cast<std::int64_t>(std::llround(static_cast<double>(seconds) / frameSeconds));
+  for (std::int64_t i = 0; i < frames; ++i) Step(frameSeconds);
 }
 
 void World::FlushStarts() {

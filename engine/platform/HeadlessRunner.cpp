@@ -25,11 +25,9 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
   if (setup) setup(world);
   if (!options.startScene.empty()) SceneManager::LoadScene(options.startScene);
 
-  double simulated = 0;
-  while (simulated + 1e-9 < options.seconds) {
-    world.Step(options.frameSeconds);
-    simulated += options.frameSeconds;
-  }
+  auto frames = static_cast<std::int64_t>(std::llround(options.seconds / options.frameSeconds));
+  for (std::int64_t i = 0; i < frames; ++i) world.Step(options.frameSeconds);
+  double simulated = static_cast<double>(frames) * options.frameSeconds;
   world.ApplicationQuit();
 
   RunSummary s;

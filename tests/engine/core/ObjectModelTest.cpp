@@ -45,8 +45,8 @@ struct Implementer : Component, IFace {
 }  // namespace
 
 TEST(Hooks, RunInOrderAndEnableComesBeforeStartWithinOneLoad) {
+  std::vector<std::string> j;  // outlives the world, whose teardown still calls hooks
   TestWorld tw;
-  std::vector<std::string> j;
   SceneManager::Register("S", 0, [&](Scene&) {
     auto* a = GameObject::Create("a");
     Recorder(a, j, "a1");
@@ -62,8 +62,8 @@ TEST(Hooks, RunInOrderAndEnableComesBeforeStartWithinOneLoad) {
 }
 
 TEST(Hooks, StepOrderWithinAFrameAndDisableEnableCycle) {
+  std::vector<std::string> j;  // outlives the world, whose teardown still calls hooks
   TestWorld tw;
-  std::vector<std::string> j;
   auto* go = GameObject::Create("x");
   go->SetActive(false);  // so the recorder is set up before it wakes
   auto* r = Recorder(go, j, "x", true);
@@ -79,8 +79,8 @@ TEST(Hooks, StepOrderWithinAFrameAndDisableEnableCycle) {
 }
 
 TEST(Hooks, InactiveObjectsDoNotWakeUntilActivatedAndChildrenFollowParents) {
+  std::vector<std::string> j;  // outlives the world, whose teardown still calls hooks
   TestWorld tw;
-  std::vector<std::string> j;
   auto* parent = GameObject::Create("p");
   parent->SetActive(false);
   auto* child = GameObject::Create("c", parent->transform());
@@ -107,8 +107,8 @@ TEST(Hooks, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
 }
 
 TEST(Destroy, DeferredToEndOfFrameThenHandlesReadAbsent) {
+  std::vector<std::string> j;  // outlives the world, whose teardown still calls hooks
   TestWorld tw;
-  std::vector<std::string> j;
   auto* go = GameObject::Create("gone");
   Recorder(go, j, "g");
   Ref<GameObject> ref = go;
