@@ -151,6 +151,20 @@ PreferenceStore::OpenResult PreferenceStore::OpenDatabase(std::string& reason) {
     return OpenResult::Unusable;
   }
 
+  // A prefs table of another shape means the file is not a store; it must be left as it was.
+  sqlite3_stmt* columns = nullptr;
+  std::vector<std::string> names;
+  if (sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &columns, nullptr) == SQLITE_OK)
+    while (sqlite3_step(columns) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(columns, 1);
+      names.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+    }
+  sqlite3_finalize(columns);
+  if (!names.empty() && names != std::vector<std::string>{"key", "kind", "value"}) {
+    reason = "its prefs table is not a preference table";
+    return OpenResult::Unusable;
+  }
+
   // WAL keeps a commit to one fsync'd append; FULL makes that fsync happen before COMMIT returns.
   sqlite3_stmt* mode = nullptr;
   std::string journal;
@@ -165,7 +179,6 @@ PreferenceStore::OpenResult PreferenceStore::OpenDatabase(std::string& reason) {
                  path_.string(), journal);
   if (!Exec("PRAGMA synchronous=FULL", &reason) || !Exec(kSchema, &reason)) return OpenResult::CannotOpen;
 
-  // A database whose prefs table has another shape is not ours to write into.
   if (!Prepare(&begin_, "BEGIN IMMEDIATE", reason) || !Prepare(&commit_, "COMMIT", reason) ||
       !Prepare(&rollback_, "ROLLBACK", reason) ||
       !Prepare(&upsert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", reason) ||
