@@ -183,8 +183,12 @@ PreferenceStore::OpenResult PreferenceStore::OpenDatabase(std::string& reason) {
       !Prepare(&rollback_, "ROLLBACK", reason) ||
       !Prepare(&upsert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", reason) ||
       !Prepare(&deleteOne_, "DELETE FROM prefs WHERE key = ?1", reason) ||
-      !Prepare(&deleteAll_, "DELETE FROM prefs", reason) || !LoadRows(reason))
-    return OpenResult::Unusable;
+      !Prepare(&deleteAll_, "DELETE FROM prefs", reason) || !LoadRows(reason)) {
+    // Damage the check missed, or a table it cannot use; a busy or failing disk is no verdict.
+    int primary = sqlite3_errcode(db_) & 0xff;
+    bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+    return damaged ? OpenResult::Unusable : OpenResult::CannotOpen;
+  }
   return OpenResult::Ok;
 }
 
