@@ -1,0 +1,38 @@
+#pragma once
+// The application's persistent data folder: where the preference store, screenshots and files the
+// game writes live. Paths given to it are relative to the folder and may not leave it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class DataFolder {
+ public:
+  // The folder, created when missing: the override if one is set, else $XDG_DATA_HOME/vantage,
+  // else ~/.local/share/vantage.
+  static std::filesystem::path Path();
+  // For --data-dir and tests. An empty path goes back to the default.
+  static void SetPath(std::filesystem::path folder);
+  // Where the folder is when no override is set (read from the environment each call).
+  static std::filesystem::path DefaultPath();
+
+  // A relative path that stays inside its root: not empty, not absolute, no ".." part, no NUL.
+  static bool IsSafeRelativePath(std::string_view relativePath);
+  // The full path of a file in the folder; empty (and an error logged) when the path is refused.
+  static std::filesystem::path Resolve(std::string_view relativePath);
+
+  // Whole-file text. Read gives nothing when the file is missing, unreadable or the path refused.
+  static std::optional<std::string> ReadText(std::string_view relativePath);
+  // Writes through a temporary file, fsync and rename, so a crash leaves the old file or the new
+  // one. Creates missing subfolders. False (and an error logged) on a refused path or a failure.
+  static bool WriteText(std::string_view relativePath, std::string_view text);
+  static bool Exists(std::string_view relativePath);
+};
+
+// The atomic write that DataFolder uses, for any full path.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text, std::string* error = nullptr);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace Engine

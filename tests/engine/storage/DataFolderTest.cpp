@@ -1,0 +1,180 @@
+#include "engine/storage/DataFolder.h"
+
+#include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using namespace Engine;
+using TestSupport::ScopedEnv;
+using TestSupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DataFolder::SetPath(data); }
+  void TearDown() override { DataFolder::SetPath({}); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (auto& entry : fs::recursive_directory_iterator(dir.Path())) names.push_back(fs::relative(entry.path(), dir.Path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+  fs::path data = dir / "data";
+};
+
+}  // namespace
+
+TEST(DataFolderDefault, FollowsTheEnvironment) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/xdg/data", "/home/ann", "/xdg/data/vantage"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/vantage"},
+      {"", "/home/ann", "/home/ann/.local/share/vantage"},
+      // A relative XDG_DATA_HOME is invalid and so ignored.
+      {"relative/data", "/home/ann", "/home/ann/.local/share/vantage"},
+  };
+  for (auto& c : cases) {
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(DataFolder::DefaultPath(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+TEST_F(DataFolderTest, IsCreatedWhenMissing) {
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_EQ(DataFolder::Path(), data);
+  EXPECT_TRUE(fs::is_directory(data));
+
+  // The default place too, once the override is gone.
+  ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
+  DataFolder::SetPath({});
+  EXPECT_EQ(DataFolder::Path(), dir / "xdg" / "vantage");
+  EXPECT_TRUE(fs::is_directory(dir / "xdg" / "vantage"));
+}
+
+TEST_F(DataFolderTest, TextRoundTripsAndReplacesWholeFiles) {
+  const std::pair<const char*, std::string> writes[] = {
+      {"Settings.json", R"({"FOV":60})"},
+      {"Resources/Camera/Orbit.json", "nested folders are made"},
+      {"Settings.json", "short"},
+      {"empty.txt", ""},
+      {"bytes.bin", std::string("\0\xff\n\r", 4)},
+  };
+  for (auto& [path, text] : writes) {
+    ASSERT_TRUE(DataFolder::WriteText(path, text)) << path;
+    EXPECT_EQ(DataFolder::ReadText(path), text) << path;
+    EXPECT_TRUE(DataFolder::Exists(path));
+  }
+  EXPECT_EQ(DataFolder::ReadText("Settings.json"), "short");
+  // No temporary file is left behind.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data", "data/Resources", "data/Resources/Camera",
+                                                "data/Resources/Camera/Orbit.json", "data/Settings.json",
+                                                "data/bytes.bin", "data/empty.txt"}));
+}
+
+TEST_F(DataFolderTest, AMissingFileReadsAsNothingWithoutAnError) {
+  LogCapture capture;
+  EXPECT_EQ(DataFolder::ReadText("absent.json"), std::nullopt);
+  EXPECT_FALSE(DataFolder::Exists("absent.json"));
+  EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+}
+
+TEST_F(DataFolderTest, PathsThatLeaveTheFolderAreRefused) {
+  struct Case {
+    std::string path;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"a.txt", true},
+      {"./a.txt", true},
+      {"sub/dir/a.txt", true},
+      {"..a", true},
+      {"a..b/c", true},
+      {"", false},
+      {"..", false},
+      {"../escape.txt", false},
+      {"sub/../../escape.txt", false},
+      {"sub/..", false},
+      {"sub/../a.txt", false},
+      {"/etc/passwd", false},
+      {"//escape.txt", false},
+      {std::string("a\0/../../escape.txt", 19), false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE("path \"" + c.path + "\"");
+    EXPECT_EQ(DataFolder::IsSafeRelativePath(c.path), c.safe);
+    if (c.safe) continue;
+    LogCapture capture;
+    EXPECT_FALSE(DataFolder::WriteText(c.path, "x"));
+    EXPECT_EQ(DataFolder::ReadText(c.path), std::nullopt);
+    EXPECT_TRUE(DataFolder::Resolve(c.path).empty());
+    EXPECT_EQ(capture.Count(LogLevel::Error), 3);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "refused path"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+}
+
+TEST_F(DataFolderTest, AFailedWriteIsReportedAndLeavesNoTrace) {
+  ASSERT_TRUE(DataFolder::WriteText("file", "old"));
+  LogCapture capture;
+  // A file stands where a folder would have to be.
+  EXPECT_FALSE(DataFolder::WriteText("file/child.txt", "new"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "cannot write"));
+  EXPECT_EQ(DataFolder::ReadText("file"), "old");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data", "data/file"}));
+}
+
+// A child rewrites one file in a loop and is killed at a random point: the file must always be one
+// whole version, never a mix or a truncation.
+TEST_F(DataFolderTest, AWriterKilledMidWayLeavesTheOldFileOrTheNew) {
+  auto version = [](int n) { return std::to_string(n) + "\n" + std::string(200000 + n % 1000, char('a' + n % 26)); };
+  ASSERT_TRUE(DataFolder::WriteText("state.txt", version(0)));
+  int reported = 0;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      Log::SetConsole(false);
+      for (int n = reported + 1;; ++n) {
+        if (!DataFolder::WriteText("state.txt", version(n))) _exit(3);
+        if (write(pipeEnds[1], &n, sizeof n) != sizeof n) _exit(4);
+      }
+    }
+    close(pipeEnds[1]);
+    usleep(10000 + 10000 * round);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    int last = reported;
+    for (int n; read(pipeEnds[0], &n, sizeof n) == sizeof n;) last = n;
+    close(pipeEnds[0]);
+
+    auto text = DataFolder::ReadText("state.txt");
+    ASSERT_TRUE(text);
+    int n = std::stoi(text->substr(0, text->find('\n')));
+    EXPECT_GE(n, last);
+    EXPECT_LE(n, last + 1);
+    EXPECT_EQ(*text, version(n));
+    reported = n;
+  }
+  EXPECT_GT(reported, 0);
+}

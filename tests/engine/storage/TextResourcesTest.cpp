@@ -1,0 +1,50 @@
+#include "engine/storage/TextResources.h"
+
+#include "engine/core/Log.h"
+#include "engine/storage/DataFolder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Engine;
+using TestSupport::ScopedEnv;
+using TestSupport::TempDir;
+namespace fs = std::filesystem;
+
+TEST(TextResources, LoadsFromTheContentFolderNamedByTheEnvironment) {
+  TempDir content;
+  ScopedEnv env("VANTAGE_CONTENT_DIR", content.Path().c_str());
+  EXPECT_EQ(TextResources::ContentRoot(), content.Path());
+  ASSERT_TRUE(WriteFileAtomically(content.Path() / "x.json", "{}"));
+  fs::create_directories(content / "data");
+  ASSERT_TRUE(WriteFileAtomically(content / "data" / "roads.json", R"([{"id":1}])"));
+
+  LogCapture capture;
+  EXPECT_EQ(TextResources::Load("data/roads.json"), R"([{"id":1}])");
+  EXPECT_EQ(TextResources::Load("x.json"), "{}");
+  EXPECT_EQ(TextResources::Load("data/missing.json"), std::nullopt);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+}
+
+TEST(TextResources, RefusesPathsThatLeaveTheContentFolder) {
+  TempDir dir;
+  fs::create_directories(dir / "content");
+  ASSERT_TRUE(WriteFileAtomically(dir / "secret.txt", "secret"));
+  ScopedEnv env("VANTAGE_CONTENT_DIR", (dir / "content").c_str());
+  for (const char* path : {"../secret.txt", "data/../../secret.txt", "/etc/hostname", ""}) {
+    SCOPED_TRACE(path);
+    LogCapture capture;
+    EXPECT_EQ(TextResources::Load(path), std::nullopt);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "TextResources: refused path"));
+  }
+}
+
+TEST(TextResources, FindsTheProjectContentWithoutTheEnvironment) {
+  ScopedEnv env("VANTAGE_CONTENT_DIR", nullptr);
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "VANTAGE_SOURCE_DIR is set by ctest";
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(TextResources::ContentRoot(), fs::path(source) / "content", ec)) << ec.message();
+}
