@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   run.seconds = o.seconds;
   run.seed = o.seed;
   run.startScene = Content::kSplashScene;
+  run.dataDir = o.dataDir;
   if (!o.inputFile.empty()) {
     std::string error;
     auto script = Engine::InputScript::Load(o.inputFile, error);

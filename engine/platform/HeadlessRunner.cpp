@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/PreferenceStore.h"
 
 namespace Engine {
 
@@ -20,7 +22,16 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
   auto wallStart = std::chrono::steady_clock::now();
   WorldSettings settings;
   settings.seed = options.seed;
+  if (!options.dataDir.empty()) DataFolder::SetPath(options.dataDir);
+  auto store = options.inMemoryStore ? PreferenceStore::InMemory() : PreferenceStore::OpenInDataFolder();
+  auto previousStore = Prefs::SetCurrent(std::move(store));
+
   World world(settings);
+  // The store saves when the application pauses or quits, as a phone would ask it to.
+  world.applicationPaused.Add([](bool paused) {
+    if (paused) Prefs::Current().OnApplicationPause();
+  });
+  world.applicationQuitting.Add([] { Prefs::Current().OnApplicationQuit(); });
   if (options.input) world.GetSystem<InputSystem>().SetSource(options.input);
   if (setup) setup(world);
   if (!options.startScene.empty()) SceneManager::LoadScene(options.startScene);
@@ -37,6 +48,7 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
   s.liveObjects = world.LiveObjectCount();
   s.stateHash = world.StateHash();
   if (Scene* active = world.ActiveScene()) s.activeScene = active->Name();
+  if (previousStore) Prefs::SetCurrent(std::move(previousStore));
   s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return s;
 }

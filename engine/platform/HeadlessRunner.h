@@ -16,6 +16,10 @@ struct HeadlessOptions {
   float frameSeconds = 1.0f / 60.0f;
   std::shared_ptr<InputScript> input;
   std::string startScene;
+  // Where the preference store and data files live; empty for the default data folder.
+  std::string dataDir;
+  // Keep preferences in memory only (tests), leaving the data folder alone.
+  bool inMemoryStore = false;
 };
 
 struct RunSummary {

@@ -14,6 +14,7 @@ RunSummary RunWith(std::uint64_t seed, const std::string& script, double seconds
   o.seconds = seconds;
   o.seed = seed;
   o.startScene = Content::kSplashScene;
+  o.inMemoryStore = true;
   std::string error;
   auto parsed = InputScript::Parse(script, error);
   EXPECT_TRUE(parsed) << error;
