@@ -29,7 +29,6 @@ void ParticleSystem::Play(bool withChildren) {
     p.playing_ = true;
     p.cycleDone_ = false;
     p.time_ = 0;
-    p.rateCarry_ = 0;
   });
 }
 
@@ -38,7 +37,6 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
     p.playing_ = false;
     p.paused_ = false;
     p.time_ = 0;
-    p.rateCarry_ = 0;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p.particles_.clear();
   });
 }
@@ -75,7 +73,7 @@ float ParticleSystem::FrameTime() const {
   return (useUnscaledTime_ ? Time::UnscaledDeltaTime() : Time::DeltaTime()) * simulationSpeed_;
 }
 
-void ParticleSystem::EmitBurstsBetween(float from, float to) {
+void ParticleSystem::EmitBurstsBetween(double from, double to) {
   // Half-open [from, to), so a burst at 0 fires on the first step and never twice.
   for (const ParticleBurst& b : bursts_)
     if (b.time >= from && b.time < to) Emit(b.count);
@@ -91,20 +89,18 @@ void ParticleSystem::Simulate(float dt) {
   if (!playing_) return;
 
   if (!cycleDone_) {
-    float remaining = dt;
+    double remaining = dt;
     while (remaining > 0 && !cycleDone_) {
-      const float toEnd = std::max(duration_ - time_, 0.0f);
+      const double toEnd = std::max(static_cast<double>(duration_) - time_, 0.0);
       const bool reachesEnd = remaining >= toEnd;
-      const float step = reachesEnd ? toEnd : remaining;
+      const double until = reachesEnd ? static_cast<double>(duration_) : time_ + remaining;
       if (emissionEnabled_) {
-        EmitBurstsBetween(time_, time_ + step);
-        rateCarry_ += rateOverTime_ * step;
-        int n = static_cast<int>(std::floor(rateCarry_));
-        rateCarry_ -= static_cast<float>(n);
-        Emit(n);
+        EmitBurstsBetween(time_, until);
+        // Counted from the cycle's clock, so rounding never loses or adds a particle over a cycle.
+        Emit(static_cast<int>(std::floor(rateOverTime_ * until + 1e-6) - std::floor(rateOverTime_ * time_ + 1e-6)));
       }
       if (!reachesEnd) {
-        time_ += remaining;
+        time_ = until;
         break;
       }
       remaining -= toEnd;

@@ -82,7 +82,7 @@ class ParticleSystem : public Component {
   // Playing, paused or with particles still alive.
   bool IsAlive() const { return playing_ || paused_ || !particles_.empty(); }
   // Seconds into the current cycle.
-  float PlaybackTime() const { return time_; }
+  float PlaybackTime() const { return static_cast<float>(time_); }
   int ParticleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& Particles() const { return particles_; }
 
@@ -98,7 +98,7 @@ class ParticleSystem : public Component {
  private:
   template <class F>
   void ForEach(bool withChildren, F&& f);
-  void EmitBurstsBetween(float from, float to);
+  void EmitBurstsBetween(double from, double to);
 
   float duration_ = 5;
   bool loop_ = true;
@@ -117,8 +117,7 @@ class ParticleSystem : public Component {
   bool playing_ = false;
   bool paused_ = false;
   bool cycleDone_ = false;
-  float time_ = 0;
-  float rateCarry_ = 0;
+  double time_ = 0;
   std::vector<Particle> particles_;
   RenderSystem* system_ = nullptr;
 };
