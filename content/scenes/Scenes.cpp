@@ -1,6 +1,8 @@
 #include "content/scenes/Scenes.h"
 
+#include "content/scenes/CameraFollow.h"
 #include "content/scenes/Placeholders.h"
+#include "engine/render/Camera.h"
 
 namespace Content {
 
@@ -35,6 +37,10 @@ void BuildGame(Scene&) {
   auto* hero = GameObject::Create("Hero");
   hero->SetTag("Player");
   hero->AddComponent<KeyMover>();
+  auto* camera = GameObject::Create("Main Camera");
+  camera->SetTag(Camera::MainCameraTag);
+  camera->AddComponent<Camera>();
+  camera->AddComponent<CameraFollow>()->targetName = hero->Name();
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
