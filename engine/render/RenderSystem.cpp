@@ -8,8 +8,8 @@
 namespace Engine {
 
 void RenderBackend::Blit(const RenderTexture& source, RenderTexture& destination, const Material* /*material*/) {
-  const Image& src = source.Pixels();
-  Image& dst = destination.Pixels();
+  const PixelImage& src = source.Pixels();
+  PixelImage& dst = destination.Pixels();
   if (src.Empty() || dst.Empty()) return;
   if (src.width == dst.width && src.height == dst.height) {
     dst.rgba = src.rgba;
@@ -20,7 +20,7 @@ void RenderBackend::Blit(const RenderTexture& source, RenderTexture& destination
       dst.SetPixel(x, y, src.GetPixel(x * src.width / dst.width, y * src.height / dst.height));
 }
 
-bool HeadlessBackend::ReadFrame(Image& /*out*/, std::string& error) {
+bool HeadlessBackend::ReadFrame(PixelImage& /*out*/, std::string& error) {
   error = "the headless backend draws no picture";
   return false;
 }

@@ -73,7 +73,7 @@ class RenderBackend {
   // Called once a frame, after the late step and the particle and trail updates.
   virtual void DrawFrame(RenderSystem& /*scene*/) {}
   // The last frame drawn, at the screen's size. False with the reason when there is none.
-  virtual bool ReadFrame(Image& out, std::string& error) = 0;
+  virtual bool ReadFrame(PixelImage& out, std::string& error) = 0;
   // Whether full-screen filters run here.
   virtual bool SupportsImageEffects() const { return false; }
   // Draws source into destination through the material; the base only copies (scaling to fit).
@@ -83,7 +83,7 @@ class RenderBackend {
 class HeadlessBackend final : public RenderBackend {
  public:
   std::string_view Name() const override { return "headless"; }
-  bool ReadFrame(Image& out, std::string& error) override;
+  bool ReadFrame(PixelImage& out, std::string& error) override;
 };
 
 class RenderSystem final : public WorldSystem {

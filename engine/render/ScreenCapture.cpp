@@ -30,7 +30,7 @@ CaptureResult Fail(const std::string& path, std::string reason) {
 
 }  // namespace
 
-bool ScreenCapture::WritePng(const Image& image, const std::string& path, std::string& error) {
+bool ScreenCapture::WritePng(const PixelImage& image, const std::string& path, std::string& error) {
   if (image.Empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
     error = "the picture is empty or its pixels do not match its size";
     return false;
@@ -74,7 +74,7 @@ CaptureResult ScreenCapture::CaptureScreenshot(const std::string& path, int supe
   if (RenderSystem* s = RenderSystem::Current()) backend = &s->Backend();
   if (!backend) backend = &fallback;
 
-  Image frame;
+  PixelImage frame;
   std::string reason;
   if (!backend->ReadFrame(frame, reason)) return Fail(path, reason.empty() ? "the backend gave no picture" : reason);
   if (frame.Empty()) return Fail(path, "the backend gave an empty picture");
@@ -83,7 +83,7 @@ CaptureResult ScreenCapture::CaptureScreenshot(const std::string& path, int supe
                           std::to_string(frame.height * static_cast<long long>(superSize)) + " picture is larger than " +
                           std::to_string(MaxSide) + " pixels a side");
 
-  Image picture = frame.Upscaled(superSize);
+  PixelImage picture = frame.Upscaled(superSize);
   if (!WritePng(picture, path, reason)) return Fail(path, reason);
   CaptureResult r;
   r.ok = true;

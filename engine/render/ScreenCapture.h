@@ -23,7 +23,7 @@ class ScreenCapture {
   static CaptureResult CaptureScreenshot(const std::string& path, int superSize = 1);
   // Writes the image as PNG, through a temporary file beside it, so a failed write never leaves
   // a half-written picture at path. False with the reason.
-  static bool WritePng(const Image& image, const std::string& path, std::string& error);
+  static bool WritePng(const PixelImage& image, const std::string& path, std::string& error);
   // Largest side of a capture, so a wild superSize cannot ask for gigabytes.
   static constexpr int MaxSide = 16384;
 };

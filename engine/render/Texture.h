@@ -10,13 +10,13 @@
 namespace Engine {
 
 // RGBA, 8 bits a channel, rows from the top of the picture down (as image files store them).
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
 
-  Image() = default;
-  Image(int w, int h, Color fill = Color::Clear());
+  PixelImage() = default;
+  PixelImage(int w, int h, Color fill = Color::Clear());
   bool Empty() const { return width <= 0 || height <= 0; }
   // x from the left, y from the top. Out of range reads clear and writes nothing.
   Color GetPixel(int x, int y) const;
@@ -24,7 +24,7 @@ struct Image {
   // For frame buffers that read bottom row first.
   void FlipVertically();
   // Each pixel repeated factor x factor times; factor below 1 counts as 1.
-  Image Upscaled(int factor) const;
+  PixelImage Upscaled(int factor) const;
 };
 
 class Texture {
@@ -47,22 +47,22 @@ class Texture2D : public Texture {
   Texture2D(int width, int height, std::string name = {});
   Color GetPixel(int x, int y) const { return image_.GetPixel(x, y); }
   void SetPixel(int x, int y, Color c) { image_.SetPixel(x, y, c); }
-  const Image& Pixels() const { return image_; }
-  Image& Pixels() { return image_; }
+  const PixelImage& Pixels() const { return image_; }
+  PixelImage& Pixels() { return image_; }
 
  private:
-  Image image_;
+  PixelImage image_;
 };
 
 // A target a camera or a filter draws into. The headless backend leaves its pixels as they are.
 class RenderTexture : public Texture {
  public:
   RenderTexture(int width, int height, std::string name = {});
-  const Image& Pixels() const { return image_; }
-  Image& Pixels() { return image_; }
+  const PixelImage& Pixels() const { return image_; }
+  PixelImage& Pixels() { return image_; }
 
  private:
-  Image image_;
+  PixelImage image_;
 };
 
 // A rectangle of a texture shown as a flat picture in the world or in the interface.

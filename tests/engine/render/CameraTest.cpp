@@ -277,7 +277,7 @@ class TintEffect : public Component, public ImageEffect {
   void OnRenderImage(const RenderTexture& source, RenderTexture& destination) override {
     ++calls;
     destination.Pixels() = source.Pixels();
-    Image& img = destination.Pixels();
+    PixelImage& img = destination.Pixels();
     for (int y = 0; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x) {
         Color c = img.GetPixel(x, y);
@@ -293,7 +293,7 @@ TEST(CameraImageEffects, RunInComponentOrderAndSkipDisabledOnes) {
   TestWorld tw;
   Camera* cam = MakeCamera();
   RenderTexture source(4, 2), destination(4, 2);
-  source.Pixels() = Image(4, 2, Color(0, 0.5f, 0, 1));
+  source.Pixels() = PixelImage(4, 2, Color(0, 0.5f, 0, 1));
 
   cam->ApplyImageEffects(source, destination);  // none: a copy
   EXPECT_EQ(destination.Pixels().rgba, source.Pixels().rgba);

@@ -19,21 +19,21 @@ namespace {
 // Hands back a fixed picture as the frame it drew.
 class PictureBackend : public RenderBackend {
  public:
-  explicit PictureBackend(Image picture) : picture_(std::move(picture)) {}
+  explicit PictureBackend(PixelImage picture) : picture_(std::move(picture)) {}
   std::string_view Name() const override { return "picture"; }
   void DrawFrame(RenderSystem&) override { ++frames; }
-  bool ReadFrame(Image& out, std::string&) override {
+  bool ReadFrame(PixelImage& out, std::string&) override {
     out = picture_;
     return true;
   }
   int frames = 0;
 
  private:
-  Image picture_;
+  PixelImage picture_;
 };
 
-Image TwoByTwo() {
-  Image img(2, 2);
+PixelImage TwoByTwo() {
+  PixelImage img(2, 2);
   img.SetPixel(0, 0, Color::Red());  // top-left
   img.SetPixel(1, 0, Color::Green());
   img.SetPixel(0, 1, Color::Blue());
@@ -124,20 +124,20 @@ TEST(ScreenCaptureTest, BadTargetsAndSizesFailWithTheReason) {
 
   EXPECT_FALSE(ScreenCapture::CaptureScreenshot(""));
 
-  tw.world().GetSystem<RenderSystem>().SetBackend(std::make_unique<PictureBackend>(Image()));
+  tw.world().GetSystem<RenderSystem>().SetBackend(std::make_unique<PictureBackend>(PixelImage()));
   CaptureResult empty = ScreenCapture::CaptureScreenshot((dir / "empty.png").string());
   EXPECT_FALSE(empty);
   EXPECT_NE(empty.error.find("empty"), std::string::npos);
 }
 
 TEST(ScreenCaptureTest, ImageHelpers) {
-  Image img = TwoByTwo();
+  PixelImage img = TwoByTwo();
   EXPECT_EQ(img.GetPixel(5, 0), Color::Clear());
   img.SetPixel(-1, 0, Color::White());  // ignored
   img.FlipVertically();
   EXPECT_EQ(img.GetPixel(0, 0), Color::Blue());
   EXPECT_EQ(img.GetPixel(1, 1), Color::Green());
-  Image big = img.Upscaled(2);
+  PixelImage big = img.Upscaled(2);
   EXPECT_EQ(big.width, 4);
   EXPECT_EQ(big.GetPixel(1, 1), Color::Blue());
   EXPECT_EQ(big.GetPixel(2, 3), Color::Green());
