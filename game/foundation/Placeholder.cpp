@@ -1,1 +1,0 @@
-// The game library gains its subsystems here.
