@@ -267,6 +267,8 @@ void World::Reconcile(GameObject* go) {
 void World::OnParentChanged(GameObject* go) {
   Transform* parent = go->transform_->Parent();
   if (parent && parent->gameObject()->scene_ != go->scene_) MoveToScene(go, parent->gameObject()->scene_);
+  // An object switched off itself stays inactive under any parent, and so does all below it.
+  if (!go->activeSelf_ && !go->activeInHierarchy_) return;
   Reconcile(go);
 }
 
