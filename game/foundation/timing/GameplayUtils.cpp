@@ -48,7 +48,7 @@ void GameplayUtils::PauseGame() {
 }
 
 void GameplayUtils::ResumeGame() {
-  // The game-sound mute is cleared here once SoundManager exists.
+  // TODO: clear SoundManager::GameSoundMuted first, once the sound manager exists.
   Engine::Time::SetTimeScale(State()._currentTimeScale);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct FireCase {
   std::optional<float> changeTo;
   std::vector<int> expected;  // ticks of the fires, each within one tick
 };
+
+void PrintTo(const FireCase& c, std::ostream* os) { *os << c.name; }
 
 class TimerFires : public ::testing::TestWithParam<FireCase> {};
 
