@@ -2,7 +2,11 @@
 
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/Placeholders.h"
+#include "content/scenes/PoolDemo.h"
+#include "content/templates/Props.h"
 #include "engine/render/Camera.h"
+#include "game/foundation/pool/PoolManager.h"
+#include "game/foundation/timing/MainThreadExecuter.h"
 
 namespace Content {
 
@@ -11,6 +15,8 @@ using namespace Engine;
 namespace {
 
 void BuildSplash(Scene&) {
+  // The first executor lives for the whole run; the game scene's copy gives way to it.
+  GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");
@@ -28,6 +34,9 @@ void BuildMenu(Scene&) {
 }
 
 void BuildGame(Scene&) {
+  GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
+  GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
+  GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
   auto* city = GameObject::Create("City");
   for (int i = 0; i < 4; ++i) {
     auto* block = GameObject::Create("Block" + std::to_string(i), city->transform());
@@ -56,6 +65,9 @@ void RegisterScenes(World& world) {
   world.RegisterScene("Game", 2, BuildGame);
 }
 
-void Install(World& world) { RegisterScenes(world); }
+void Install(World& world) {
+  RegisterProps(world);
+  RegisterScenes(world);
+}
 
 }  // namespace Content

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "content/scenes/Scenes.h"
+#include "content/templates/Props.h"
+#include "game/foundation/pool/PoolManager.h"
+#include "game/foundation/timing/MainThreadExecuter.h"
+#include "tests/support/TestWorld.h"
+
+using namespace Engine;
+using Engine::Testing::TestWorld;
+using Game::GlobalComponent::MainThreadExecuter;
+using Game::GlobalComponent::PoolManager;
+
+TEST(FoundationInScenes, TheSplashExecuterOutlivesTheScenesAndTheGameLendsCrates) {
+  TestWorld tw;
+  Content::Install(tw.world());
+  SceneManager::LoadScene(Content::kSplashScene);
+  tw.Frames(1);
+  Ref<MainThreadExecuter> executer = MainThreadExecuter::Instance();
+  ASSERT_TRUE(executer);
+
+  for (int i = 0; i < 600 && SceneManager::GetActiveScene()->Name() != "Game"; ++i) tw.Frames(1);
+  ASSERT_EQ(SceneManager::GetActiveScene()->Name(), "Game");
+  tw.Frames(1);
+  EXPECT_TRUE(executer);
+  EXPECT_EQ(MainThreadExecuter::Instance(), executer.Get());
+  EXPECT_EQ(FindObjectsOfType<MainThreadExecuter>().size(), 1u);
+
+  tw.Seconds(10);
+  PoolManager& pool = PoolManager::Instance();
+  // One crate a second, each back after 3 s or through the queue.
+  EXPECT_GE(pool.ItemInUseCount, 1);
+  EXPECT_LE(pool.ItemInUseCount, 4);
+  Transform* wrapper = pool.transform()->Find(std::string(Content::kCrateTemplate) + "_Pool");
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_GT(wrapper->ChildCount(), 0);
+  int lendings = 0;
+  for (int i = 0; i < wrapper->ChildCount(); ++i)
+    lendings += wrapper->GetChild(i)->gameObject()->GetComponent<Content::PooledProp>()->lendings;
+  EXPECT_GE(lendings, 5);
+  EXPECT_EQ(tw.log().Count(LogLevel::Error), 0);
+}
