@@ -48,7 +48,9 @@ Quaternion FromMatrix(float m00, float m01, float m02, float m10, float m11, flo
 }  // namespace
 
 Quaternion Quaternion::Normalize(Quaternion q) {
-  float m = std::sqrt(Dot(q, q));
+  float sq = Dot(q, q);
+  if (std::fabs(sq - 1.0f) < 1e-6f) return q;  // already unit: the common case on every set
+  float m = std::sqrt(sq);
   if (m < 1e-12f || !std::isfinite(m)) return Identity();
   return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
