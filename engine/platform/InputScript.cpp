@@ -1,22 +1,130 @@
 #include "engine/platform/InputScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/math/Mathf.h"
 
 namespace Engine {
 namespace {
 
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(line)};
-  std::string w;
-  while (in >> w) out.push_back(w);
+struct Word {
+  std::string text;
+  std::size_t end;  // offset just past the word in its line
+};
+
+std::vector<Word> Words(std::string_view line) {
+  std::vector<Word> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) out.push_back({std::string(line.substr(start, i - start)), i});
+  }
   return out;
+}
+
+bool ParseDouble(std::string_view s, double& out) {
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+bool ParseInt(std::string_view s, int& out) {
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+// A coordinate in pixels, or "N%" of the screen side.
+bool ValidCoord(std::string_view s) {
+  if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+  double v;
+  return ParseDouble(s, v);
+}
+
+float Coord(std::string_view s, float side) {
+  bool percent = !s.empty() && s.back() == '%';
+  if (percent) s.remove_suffix(1);
+  double v = 0;
+  ParseDouble(s, v);
+  return static_cast<float>(percent ? v / 100.0 * side : v);
+}
+
+Vector2 Point(const std::vector<std::string>& args, std::size_t first, Vector2 screen) {
+  return {Coord(args[first], screen.x), Coord(args[first + 1], screen.y)};
+}
+
+int MouseButton(std::string_view s) {
+  if (s == "left" || s == "0") return 0;
+  if (s == "right" || s == "1") return 1;
+  if (s == "middle" || s == "2") return 2;
+  return -1;
+}
+
+int Finger(const std::string& s) {
+  int f = -1;
+  ParseInt(s, f);
+  return f;
+}
+
+// Empty when the event is well formed, else the reason.
+std::string Check(const ScriptedInputEvent& e) {
+  const auto& a = e.args;
+  auto coords = [&](std::size_t first, std::size_t count) {
+    for (std::size_t i = first; i < first + count; ++i)
+      if (!ValidCoord(a[i])) return false;
+    return true;
+  };
+  auto duration = [&](std::size_t i) {
+    double d;
+    return ParseDouble(a[i], d) && d >= 0;
+  };
+  if (e.device == "key") {
+    if (e.action == "type") return a.empty() ? "'key type' needs some text" : "";
+    if (e.action != "down" && e.action != "up" && e.action != "press")
+      return "a key event is 'press', 'type', 'down' or 'up'";
+    if (a.size() != 1 || KeyCodeFromName(a[0]) == KeyCode::None)
+      return "unknown key '" + (a.empty() ? std::string() : a[0]) + "'";
+    return "";
+  }
+  if (e.device == "touch") {
+    if (a.empty() || Finger(a[0]) < 0) return "a touch event starts with a finger id (0, 1, ...)";
+    if (e.action == "down" || e.action == "move" || e.action == "tap")
+      return a.size() == 3 && coords(1, 2) ? "" : "'touch " + e.action + "' takes <finger> <x> <y>";
+    if (e.action == "up")
+      return a.size() == 1 || (a.size() == 3 && coords(1, 2)) ? "" : "'touch up' takes <finger> [<x> <y>]";
+    if (e.action == "cancel") return a.size() == 1 ? "" : "'touch cancel' takes <finger>";
+    if (e.action == "drag")
+      return a.size() == 6 && coords(1, 4) && duration(5)
+                 ? ""
+                 : "'touch drag' takes <finger> <x0> <y0> <x1> <y1> <seconds>";
+    return "a touch event is 'down', 'move', 'up', 'cancel', 'tap' or 'drag'";
+  }
+  if (e.device == "mouse") {
+    if (e.action == "move") return a.size() == 2 && coords(0, 2) ? "" : "'mouse move' takes <x> <y>";
+    if (e.action == "scroll") {
+      double d;
+      return (a.size() == 1 || a.size() == 2) && std::all_of(a.begin(), a.end(), [&](auto& s) { return ParseDouble(s, d); })
+                 ? ""
+                 : "'mouse scroll' takes <dy> [<dx>]";
+    }
+    if (e.action != "down" && e.action != "up" && e.action != "click" && e.action != "drag")
+      return "a mouse event is 'move', 'down', 'up', 'click', 'drag' or 'scroll'";
+    if (a.empty() || MouseButton(a[0]) < 0) return "unknown mouse button '" + (a.empty() ? std::string() : a[0]) + "'";
+    if (e.action == "click")
+      return a.size() == 1 || (a.size() == 3 && coords(1, 2)) ? "" : "'mouse click' takes <button> [<x> <y>]";
+    if (e.action == "drag")
+      return a.size() == 6 && coords(1, 4) && duration(5)
+                 ? ""
+                 : "'mouse drag' takes <button> <x0> <y0> <x1> <y1> <seconds>";
+    return a.size() == 1 ? "" : "'mouse " + e.action + "' takes <button>";
+  }
+  return "unknown device '" + e.device + "'";
 }
 
 }  // namespace
@@ -33,24 +141,27 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     ++lineNo;
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     auto words = Words(line);
-    if (words.empty()) continue;
+    if (words.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
     auto fail = [&](const std::string& why) {
       error = "line " + std::to_string(lineNo) + ": " + why;
       return std::nullopt;
     };
     if (words.size() < 3) return fail("expected '<seconds> <device> <action> ...'");
     double t = 0;
-    auto [ptr, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), t);
-    if (ec != std::errc() || ptr != words[0].data() + words[0].size() || !std::isfinite(t) || t < 0)
-      return fail("'" + words[0] + "' is not a time in seconds");
-    ScriptedInputEvent e{t, words[1], words[2], {words.begin() + 3, words.end()}, lineNo};
-    if (e.device == "key") {
-      if (e.action != "down" && e.action != "up") return fail("a key event is 'down' or 'up'");
-      if (e.args.size() != 1 || KeyCodeFromName(e.args[0]) == KeyCode::None)
-        return fail("unknown key '" + (e.args.empty() ? std::string() : e.args[0]) + "'");
+    if (!ParseDouble(words[0].text, t) || t < 0) return fail("'" + words[0].text + "' is not a time in seconds");
+    ScriptedInputEvent e{t, words[1].text, words[2].text, {}, lineNo};
+    if (e.device == "key" && e.action == "type") {
+      std::string_view rest = line.substr(words[2].end);
+      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+      if (!rest.empty()) e.args.emplace_back(rest);
     } else {
-      return fail("unknown device '" + e.device + "'");
+      for (std::size_t i = 3; i < words.size(); ++i) e.args.push_back(words[i].text);
     }
+    if (std::string why = Check(e); !why.empty()) return fail(why);
     script.events_.push_back(std::move(e));
     if (end == text.size()) break;
   }
@@ -73,17 +184,87 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 }
 
 void InputScript::Poll(double realtime, InputSystem& input) {
+  // Drags under way take one step per frame; those that start below wait for the next frame.
+  for (auto it = drags_.begin(); it != drags_.end();) {
+    double s = it->duration > 0 ? std::clamp((realtime - it->start) / it->duration, 0.0, 1.0) : 1.0;
+    Vector2 p = Vector2::Lerp(it->from, it->to, static_cast<float>(s));
+    bool done = s >= 1.0 - 1e-9;
+    if (it->touch) {
+      input.TouchMove(it->id, p);
+      if (done) input.TouchUp(it->id, it->to);
+    } else {
+      input.MoveMouse(p);
+      if (done) input.ReleaseMouseButton(it->id);
+    }
+    it = done ? drags_.erase(it) : it + 1;
+  }
   while (next_ < events_.size() && events_[next_].time <= realtime + 1e-9) {
     const auto& e = events_[next_++];
-    if (e.device == "key") {
-      KeyCode k = KeyCodeFromName(e.args[0]);
-      if (e.action == "down") {
-        input.PressKey(k);
+    Fire(e, input);
+    Log::Debug("input script: {0} {1} {2}", e.time, e.device, e.action);
+  }
+}
+
+void InputScript::Fire(const ScriptedInputEvent& e, InputSystem& input) {
+  const auto& a = e.args;
+  const Vector2 screen = input.ScreenSize();
+  if (e.device == "key") {
+    if (e.action == "type") {
+      input.TypeText(a[0]);
+      return;
+    }
+    KeyCode k = KeyCodeFromName(a[0]);
+    if (e.action != "up") input.PressKey(k);
+    if (e.action != "down") input.ReleaseKey(k);
+  } else if (e.device == "touch") {
+    int f = Finger(a[0]);
+    if (e.action == "down") {
+      input.TouchDown(f, Point(a, 1, screen));
+    } else if (e.action == "move") {
+      input.TouchMove(f, Point(a, 1, screen));
+    } else if (e.action == "up") {
+      if (a.size() == 3) {
+        input.TouchUp(f, Point(a, 1, screen));
       } else {
-        input.ReleaseKey(k);
+        input.TouchUp(f);
+      }
+    } else if (e.action == "cancel") {
+      input.TouchCancel(f);
+    } else if (e.action == "tap") {
+      input.TouchDown(f, Point(a, 1, screen));
+      input.TouchUp(f, Point(a, 1, screen));
+    } else if (e.action == "drag") {
+      Drag d{true, f, Point(a, 1, screen), Point(a, 3, screen), e.time, 0};
+      ParseDouble(a[5], d.duration);
+      input.TouchDown(f, d.from);
+      drags_.push_back(d);
+    }
+  } else if (e.device == "mouse") {
+    if (e.action == "move") {
+      input.MoveMouse(Point(a, 0, screen));
+    } else if (e.action == "scroll") {
+      double dy = 0, dx = 0;
+      ParseDouble(a[0], dy);
+      if (a.size() > 1) ParseDouble(a[1], dx);
+      input.ScrollMouse({static_cast<float>(dx), static_cast<float>(dy)});
+    } else {
+      int b = MouseButton(a[0]);
+      if (e.action == "down") {
+        input.PressMouseButton(b);
+      } else if (e.action == "up") {
+        input.ReleaseMouseButton(b);
+      } else if (e.action == "click") {
+        if (a.size() == 3) input.MoveMouse(Point(a, 1, screen));
+        input.PressMouseButton(b);
+        input.ReleaseMouseButton(b);
+      } else if (e.action == "drag") {
+        Drag d{false, b, Point(a, 1, screen), Point(a, 3, screen), e.time, 0};
+        ParseDouble(a[5], d.duration);
+        input.MoveMouse(d.from);
+        input.PressMouseButton(b);
+        drags_.push_back(d);
       }
     }
-    Log::Debug("input script: {0} {1} {2}", e.time, e.device, e.action);
   }
 }
 

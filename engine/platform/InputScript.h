@@ -1,11 +1,29 @@
 #pragma once
 // A timed list of input events for headless runs. Text, one event per line:
 //
-//   # comment
+//   # comment (to the end of the line)
 //   <seconds> key down <KeyCode name>
 //   <seconds> key up <KeyCode name>
+//   <seconds> key press <KeyCode name>            down, and up again in the next frame
+//   <seconds> key type <text>                     the rest of the line as typed characters
+//   <seconds> touch down <finger> <x> <y>
+//   <seconds> touch move <finger> <x> <y>
+//   <seconds> touch up <finger> [<x> <y>]
+//   <seconds> touch cancel <finger>
+//   <seconds> touch tap <finger> <x> <y>          down, and up in the next frame
+//   <seconds> touch drag <finger> <x0> <y0> <x1> <y1> <duration>
+//   <seconds> mouse move <x> <y>
+//   <seconds> mouse down <button>                 left, right, middle, or 0, 1, 2
+//   <seconds> mouse up <button>
+//   <seconds> mouse click <button> [<x> <y>]      (moves first when given a point)
+//   <seconds> mouse drag <button> <x0> <y0> <x1> <y1> <duration>
+//   <seconds> mouse scroll <dy> [<dx>]
 //
-// Seconds are real time since start-up; events fire in the first frame at or after their time.
+// Seconds are real time since start-up; events fire in the first frame at or after their time, in
+// the order of their times (lines with equal times keep their order). A drag presses at its start
+// point, moves in a straight line over its duration (one step per frame) and lets go at its end
+// point. Points are screen pixels from the bottom-left corner, or a percentage of the screen's width
+// (x) and height (y) such as "50%". Finger ids are whole numbers from 0.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +35,8 @@ namespace Engine {
 
 struct ScriptedInputEvent {
   double time = 0;
-  std::string device;  // "key"
-  std::string action;  // "down", "up"
+  std::string device;  // "key", "touch", "mouse"
+  std::string action;  // "down", "up", "press", "type", "move", "cancel", "tap", "drag", "click", "scroll"
   std::vector<std::string> args;
   int line = 0;
 };
@@ -33,8 +51,17 @@ class InputScript : public InputSource {
   void Poll(double realtime, InputSystem& input) override;
 
  private:
+  struct Drag {
+    bool touch = true;
+    int id = 0;  // finger or mouse button
+    Vector2 from, to;
+    double start = 0, duration = 0;
+  };
+  void Fire(const ScriptedInputEvent& e, InputSystem& input);
+
   std::vector<ScriptedInputEvent> events_;
   std::size_t next_ = 0;
+  std::vector<Drag> drags_;
 };
 
 }  // namespace Engine
