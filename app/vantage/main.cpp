@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "  --headless       run without a window (the only mode in this build)\n"
     "  --seconds N      simulated seconds to run (default 30)\n"
     "  --seed S         seed of the random generator (default 1)\n"
-    "  --input FILE     a timed input script (see docs/engine.md)\n"
+    "  --input FILE     a timed input script (see docs/input.md)\n"
     "  --data-dir DIR   where the game keeps its data (default $XDG_DATA_HOME/vantage)\n"
     "  --verbose        log at debug level\n"
     "  --help           this text\n";

@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/scenes/CameraFollow.h"
+#include "content/scenes/MenuCanvas.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/templates/Props.h"
@@ -31,6 +32,7 @@ void BuildMenu(Scene&) {
   next->nextScene = "Game";
   next->seconds = 3;
   GameObject::Create("MenuBackdrop")->AddComponent<Spinner>()->degreesPerSecond = 10;
+  BuildMenuCanvas();
 }
 
 void BuildGame(Scene&) {

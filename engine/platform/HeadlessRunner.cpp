@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Gui.h"
 
 namespace Engine {
 
@@ -32,7 +34,12 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
     if (paused) Prefs::Current().OnApplicationPause();
   });
   world.applicationQuitting.Add([] { Prefs::Current().OnApplicationQuit(); });
-  if (options.input) world.GetSystem<InputSystem>().SetSource(options.input);
+  // Input first, then the UI's pointer events, so each frame reads input before the UI acts on it;
+  // the GUI system runs the components' OnGUI hooks.
+  InputSystem& input = world.GetSystem<InputSystem>();
+  if (options.input) input.SetSource(options.input);
+  world.GetSystem<EventSystem>();
+  world.GetSystem<GuiSystem>();
   if (setup) setup(world);
   if (!options.startScene.empty()) SceneManager::LoadScene(options.startScene);
 

@@ -183,8 +183,9 @@ void TweenSystem::Animate() {
     }
     if (s->madeInFrame >= time.frameCount) continue;
     s->elapsed += s->time == TweenTime::Game ? time.deltaTime : time.unscaledDeltaTime;
+    // Frame lengths summed in floats fall a hair short of the duration; that hair counts as done.
     float t = s->duration > 0 ? std::min(1.0f, s->elapsed / s->duration) : 1.0f;
-    if (t >= 1.0f) {
+    if (t >= 1.0f - 1e-5f) {
       Finish(*s, true);
       continue;
     }

@@ -8,8 +8,9 @@ using namespace Engine;
 
 namespace {
 
-RunSummary RunWith(std::uint64_t seed, const std::string& script, double seconds = 12) {
-  LogCapture quiet(LogLevel::Warning);
+RunSummary RunWith(std::uint64_t seed, const std::string& script, double seconds = 12,
+                   LogLevel logLevel = LogLevel::Warning) {
+  LogCapture quiet(logLevel);
   HeadlessOptions o;
   o.seconds = seconds;
   o.seed = seed;
@@ -42,6 +43,28 @@ TEST(HeadlessRun, SameSeedAndInputGiveOneHashAndAnyChangeGivesAnother) {
   EXPECT_NE(a.stateHash, otherInput.stateHash);
   RunSummary otherSeed = RunWith(2, kScript);
   EXPECT_NE(a.stateHash, otherSeed.stateHash);
+}
+
+TEST(HeadlessRun, TheMenusPlayButtonAndTheReturnKeyBothLeaveTheMenuBeforeItTimesOut) {
+  struct Case {
+    const char* script;
+    const char* scene;
+    bool played;
+  };
+  // The menu opens about 1.6 s in and moves on by itself about 3 s later; 4.3 s is before that.
+  const Case cases[] = {
+      {"", "Menu", false},
+      {"4 key press Return\n", "Game", false},
+      {"3 touch tap 0 50% 50%\n", "Game", true},
+      {"3 mouse click left 640 360\n", "Game", true},
+      {"3 touch tap 0 10% 10%\n", "Menu", false},  // beside the button
+  };
+  for (const auto& c : cases) {
+    LogCapture log(LogLevel::Info);
+    RunSummary s = RunWith(1, c.script, 4.3, LogLevel::Info);
+    EXPECT_EQ(s.activeScene, c.scene) << c.script;
+    EXPECT_EQ(log.Contains("Menu: Play pressed"), c.played) << c.script;
+  }
 }
 
 TEST(InputScript, RefusesBadLinesWithTheirNumber) {

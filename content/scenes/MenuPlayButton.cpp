@@ -1,0 +1,25 @@
+#include "content/scenes/MenuPlayButton.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Selectable.h"
+
+namespace Content {
+
+using namespace Engine;
+
+void MenuPlayButton::Awake() {
+  if (auto* button = GetComponent<Button>()) button->onClick.Add([this] { Pressed(); }, this);
+}
+
+void MenuPlayButton::OnDestroy() {
+  if (auto* button = GetComponent<Button>()) button->onClick.RemoveAll(this);
+}
+
+void MenuPlayButton::Pressed() {
+  if (pressed_) return;  // a second tap while the scene loads changes nothing
+  pressed_ = true;
+  Log::Info("Menu: Play pressed");
+  SceneManager::LoadScene(nextScene);
+}
+
+}  // namespace Content

@@ -1,0 +1,21 @@
+#pragma once
+// The menu's Play button: a click loads the game scene.
+#include <string>
+
+#include "engine/core/World.h"
+
+namespace Content {
+
+class MenuPlayButton : public Engine::Component {
+ public:
+  std::string nextScene = "Game";
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Pressed();
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace Content
