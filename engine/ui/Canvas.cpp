@@ -29,15 +29,15 @@ bool Canvas::IsRootCanvas() const {
   return true;
 }
 
-Canvas* Canvas::RootCanvas() {
-  Canvas* root = this;
+Canvas* Canvas::RootCanvas() const {
+  Canvas* root = const_cast<Canvas*>(this);
   for (Transform* t = transform()->Parent(); t; t = t->Parent())
     if (auto* c = t->GetComponent<Canvas>(); c && c->Enabled()) root = c;
   return root;
 }
 
 float Canvas::ScaleFactor() const {
-  const Canvas* root = const_cast<Canvas*>(this)->RootCanvas();
+  const Canvas* root = RootCanvas();
   auto* scaler = root->GetComponent<CanvasScaler>();
   float s = scaler && scaler->Enabled() ? scaler->ComputeScaleFactor(Input::ScreenSize()) : 1.0f;
   return std::isfinite(s) && s > 0 ? s : 1.0f;

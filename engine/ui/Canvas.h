@@ -24,7 +24,7 @@ class Canvas : public Component {
 
   RectTransform* rectTransform() const { return RectTransformOf(this); }
   bool IsRootCanvas() const;
-  Canvas* RootCanvas();
+  Canvas* RootCanvas() const;
   // From a CanvasScaler on the root canvas's object, or 1.
   float ScaleFactor() const;
 
