@@ -51,14 +51,6 @@ void InputSystem::ReleaseMouseButton(int button) {
   ReleaseKey(MouseKey(button));
 }
 
-void InputSystem::SetScreenSize(int width, int height) {
-  if (width <= 0 || height <= 0) {
-    Log::Warning("Screen size {0} x {1} refused: both sides must be positive", width, height);
-    return;
-  }
-  screen_ = {static_cast<float>(width), static_cast<float>(height)};
-}
-
 // ---- the frame ----------------------------------------------------------------------------------
 
 void InputSystem::BeginFrame() {
@@ -334,7 +326,6 @@ bool Input::GetButtonDown(std::string_view name) { VANTAGE_INPUT_READ(s->GetButt
 bool Input::GetButtonUp(std::string_view name) { VANTAGE_INPUT_READ(s->GetButtonUp(name), false); }
 CursorLockMode Input::CursorLockState() { VANTAGE_INPUT_READ(s->CursorLockState(), CursorLockMode::None); }
 bool Input::CursorVisible() { VANTAGE_INPUT_READ(s->CursorVisible(), true); }
-Vector2 Input::ScreenSize() { VANTAGE_INPUT_READ(s->ScreenSize(), (Vector2{1280, 720})); }
 
 #undef VANTAGE_INPUT_READ
 

@@ -123,10 +123,6 @@ class InputSystem : public WorldSystem {
   void SetSimulateTouchWithMouse(bool on) { simulateTouch_ = on; }
   bool SimulatesTouchWithMouse() const { return simulateTouch_; }
 
-  // The screen in pixels. Until the render module owns the screen, its size lives here.
-  Vector2 ScreenSize() const { return screen_; }
-  void SetScreenSize(int width, int height);
-
   // Taps of one finger count up while each starts within this time and distance of the last end.
   static constexpr float kTapTime = 0.3f;
   static constexpr float kTapDistance = 40.0f;
@@ -190,7 +186,6 @@ class InputSystem : public WorldSystem {
   CursorLockMode lockState_ = CursorLockMode::None;
   bool cursorVisible_ = true;
   bool simulateTouch_ = false;
-  Vector2 screen_{1280, 720};
 };
 
 // Static reads of the current world's input, in the form gameplay code uses. With no world running
@@ -224,9 +219,6 @@ class Input {
   static void SetCursorLockState(CursorLockMode mode);
   static bool CursorVisible();
   static void SetCursorVisible(bool visible);
-
-  // The screen size in pixels (1280 x 720 without a world).
-  static Vector2 ScreenSize();
 
   // Null when no world runs.
   static InputSystem* System();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/math/Mathf.h"
+#include "engine/render/Screen.h"
 
 namespace Engine {
 namespace {
@@ -207,7 +208,7 @@ void InputScript::Poll(double realtime, InputSystem& input) {
 
 void InputScript::Fire(const ScriptedInputEvent& e, InputSystem& input) {
   const auto& a = e.args;
-  const Vector2 screen = input.ScreenSize();
+  const Vector2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   if (e.device == "key") {
     if (e.action == "type") {
       input.TypeText(a[0]);

@@ -4,13 +4,19 @@
 #include <cmath>
 
 #include "engine/core/math/Mathf.h"
-#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 
 namespace Engine {
 
 namespace detail {
 void RunLayout(Transform* root);
 }
+
+namespace {
+
+Vector2 ScreenSize() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+
+}  // namespace
 
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
@@ -39,14 +45,14 @@ Canvas* Canvas::RootCanvas() const {
 float Canvas::ScaleFactor() const {
   const Canvas* root = RootCanvas();
   auto* scaler = root->GetComponent<CanvasScaler>();
-  float s = scaler && scaler->Enabled() ? scaler->ComputeScaleFactor(Input::ScreenSize()) : 1.0f;
+  float s = scaler && scaler->Enabled() ? scaler->ComputeScaleFactor(ScreenSize()) : 1.0f;
   return std::isfinite(s) && s > 0 ? s : 1.0f;
 }
 
 void Canvas::FitToScreen() {
   RectTransform* rt = rectTransform();
   if (!rt) rt = gameObject()->AddComponent<RectTransform>();
-  Vector2 screen = Input::ScreenSize();
+  Vector2 screen = ScreenSize();
   float s = ScaleFactor();
   if (!(rt->AnchorMin() == Vector2{}) || !(rt->AnchorMax() == Vector2{})) rt->SetAnchors({}, {});
   if (!(rt->Pivot() == Vector2{0.5f, 0.5f})) rt->SetPivot({0.5f, 0.5f});

@@ -26,16 +26,16 @@ void Image::SetNativeSize() {
   RectTransform* rt = rectTransform();
   if (!sprite || !rt) return;
   rt->SetAnchorMax(rt->AnchorMin());
-  rt->SetSizeDelta(sprite->size);
+  rt->SetSizeDelta(sprite->GetRect().Size());
 }
 
 Rect Image::DrawingRect() const {
   RectTransform* rt = rectTransform();
   if (!rt) return {};
   Rect r = rt->GetRect();
-  if (!preserveAspect || !sprite || sprite->size.x <= 0 || sprite->size.y <= 0 || r.width <= 0 || r.height <= 0)
-    return r;
-  float spriteRatio = sprite->size.x / sprite->size.y;
+  const Vector2 size = sprite ? sprite->GetRect().Size() : Vector2{};
+  if (!preserveAspect || size.x <= 0 || size.y <= 0 || r.width <= 0 || r.height <= 0) return r;
+  float spriteRatio = size.x / size.y;
   float rectRatio = r.width / r.height;
   Vector2 pivot = rt->Pivot();
   if (rectRatio > spriteRatio) {
@@ -50,7 +50,7 @@ Rect Image::DrawingRect() const {
   return r;
 }
 
-Vector2 Image::PreferredSize() const { return sprite ? sprite->size : Vector2{}; }
+Vector2 Image::PreferredSize() const { return sprite ? sprite->GetRect().Size() : Vector2{}; }
 
 Vector2 Text::PreferredSize() const {
   std::size_t longest = 0, current = 0, lines = 1;

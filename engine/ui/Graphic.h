@@ -7,20 +7,12 @@
 
 #include "engine/core/World.h"
 #include "engine/core/math/Geometry.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
 class Canvas;
-
-// A picture asset: its size in pixels, the border kept unstretched by sliced images, and its pivot.
-struct Sprite {
-  std::string name;
-  Vector2 size{100, 100};
-  Vector4 border;  // left, bottom, right, top
-  Vector2 pivot{0.5f, 0.5f};
-  float pixelsPerUnit = 100;
-};
 
 class Graphic : public Component {
  public:
@@ -48,7 +40,7 @@ class Image : public Graphic {
   enum class Type { Simple, Sliced, Tiled, Filled };
   enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
-  std::shared_ptr<const Sprite> sprite;
+  std::shared_ptr<Sprite> sprite;  // the render module's sprites: a rectangle of a texture
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Radial360;
   int fillOrigin = 0;
@@ -58,7 +50,8 @@ class Image : public Graphic {
   float FillAmount() const { return fillAmount_; }
   // Clamped to [0, 1].
   void SetFillAmount(float amount);
-  // Sizes the rect to the sprite's pixels (anchors drawn together); nothing without a sprite.
+  // Sizes the rect to the sprite's rectangle in pixels (anchors drawn together); nothing without a
+  // sprite.
   void SetNativeSize();
   // The part of the rect the picture covers, in the rect's space: all of it, or with preserveAspect
   // the largest box of the sprite's aspect, placed in the spare room by the pivot.

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 
 namespace Engine {
 namespace {
@@ -84,7 +85,7 @@ void GuiSystem::Render() {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   InputSystem& in = world_.GetSystem<InputSystem>();
-  const Vector2 screen = in.ScreenSize();
+  const Vector2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   io.DisplaySize = ImVec2(screen.x, screen.y);
   io.DeltaTime = std::max(world_.GetTime().unscaledDeltaTime, 1e-4f);
 

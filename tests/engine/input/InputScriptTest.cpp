@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/InputScript.h"
+#include "engine/render/Screen.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -77,7 +78,7 @@ TEST(InputScriptGrammar, KeyPressHoldsForOneFrameAndTypedTextArrives) {
 
 TEST(InputScriptGrammar, ATapAtAPercentagePointLandsOnTheScreensMiddle) {
   ScriptedWorld w("0.1 touch tap 2 50% 25%\n");
-  w.In().SetScreenSize(1000, 800);
+  Screen::SetResolution(1000, 800, false);
   w.Frame();
   ASSERT_EQ(Input::TouchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 2);

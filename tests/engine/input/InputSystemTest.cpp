@@ -188,11 +188,3 @@ TEST(InputMouse, TheLeftButtonActsAsFingerZeroWhenSimulatingTouch) {
   tw.Frames(1);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
 }
-
-TEST(InputScreen, ANonPositiveSizeIsRefused) {
-  TestWorld tw;
-  In(tw).SetScreenSize(800, 600);
-  In(tw).SetScreenSize(0, 600);
-  EXPECT_EQ(Input::ScreenSize(), Vector2(800, 600));
-  EXPECT_TRUE(tw.log().Contains("Screen size 0 x 600 refused"));
-}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -61,7 +62,7 @@ TEST(RectTransform, OffsetsAreTheCornersFromTheAnchors) {
 
 TEST(RectTransform, ACanvasScalerMatchingWidthAndHeightScalesEverything) {
   UiFixture ui;
-  ui.input().SetScreenSize(1280, 720);
+  Screen::SetResolution(1280, 720, false);
   auto* scaler = ui.canvasRect->gameObject()->AddComponent<CanvasScaler>();
   scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {1920, 1080};
@@ -75,7 +76,7 @@ TEST(RectTransform, ACanvasScalerMatchingWidthAndHeightScalesEverything) {
 
   // Matching only the width of a wider screen.
   scaler->matchWidthOrHeight = 0;
-  ui.input().SetScreenSize(3840, 1080);
+  Screen::SetResolution(3840, 1080, false);
   ui.canvas->UpdateLayout();
   EXPECT_NEAR(ui.canvas->ScaleFactor(), 2.0f, 1e-5);
   scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
@@ -90,7 +91,7 @@ TEST(RectTransform, AnAnchoredCornerFollowsTheScreenWhenItResizes) {
   rt->SetAnchoredPosition({-10, -10});
   ui.canvas->UpdateLayout();
   ExpectRect(rt->ScreenRect(), {940, 440, 50, 50}, "before");
-  ui.input().SetScreenSize(800, 600);
+  Screen::SetResolution(800, 600, false);
   ui.canvas->UpdateLayout();
   ExpectRect(rt->ScreenRect(), {740, 540, 50, 50}, "after");
   EXPECT_EQ(rt->AnchoredPosition(), Vector2(-10, -10));
@@ -139,7 +140,7 @@ TEST(RectTransform, ARotatedRectHitsOnlyInsideItsTurnedOutline) {
 
 TEST(RectTransform, ARootCanvasUnderAPlainObjectStillCoversTheScreen) {
   TestWorld tw;
-  tw.world().GetSystem<InputSystem>().SetScreenSize(640, 480);
+  Screen::SetResolution(640, 480, false);
   auto* ui = GameObject::Create("UI");
   ui->transform()->SetPosition({5, 5, 5});
   RectTransform* c = RectTransform::Create("Canvas", ui->transform());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -49,7 +50,7 @@ class PointerRecorder : public Component,
 class UiFixture {
  public:
   UiFixture() {
-    input().SetScreenSize(1000, 500);
+    Screen::SetResolution(1000, 500, false);
     canvasRect = RectTransform::Create("Canvas");
     canvas = canvasRect->gameObject()->AddComponent<Canvas>();
     raycaster = canvasRect->gameObject()->AddComponent<GraphicRaycaster>();

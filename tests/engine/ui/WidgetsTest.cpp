@@ -279,9 +279,7 @@ TEST(Image, FillClampsNativeSizeFollowsTheSpriteAndAspectIsKept) {
   img->SetFillAmount(-1);
   EXPECT_EQ(img->FillAmount(), 0);
 
-  auto sprite = std::make_shared<Sprite>();
-  sprite->size = {64, 32};
-  img->sprite = sprite;
+  img->sprite = Sprite::Create(std::make_shared<Texture2D>(128, 128, "atlas"), {64, 0, 64, 32});
   img->preserveAspect = true;
   img->rectTransform()->SetPivot({0.5f, 0.5f});
   EXPECT_EQ(img->DrawingRect(), Rect(-100, -50, 200, 100));  // 2:1 in a 3:1 box, centred
