@@ -41,11 +41,15 @@ bool ParseInt(std::string_view s, int& out) {
   return ec == std::errc() && ptr == s.data() + s.size();
 }
 
+// Far beyond any screen, and still well inside a float.
+constexpr double kMaxPixels = 1e6;
+
 // A coordinate in pixels, or "N%" of the screen side.
 bool ValidCoord(std::string_view s) {
-  if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+  bool percent = !s.empty() && s.back() == '%';
+  if (percent) s.remove_suffix(1);
   double v;
-  return ParseDouble(s, v);
+  return ParseDouble(s, v) && std::fabs(v) <= (percent ? kMaxPixels / 100 : kMaxPixels);
 }
 
 float Coord(std::string_view s, float side) {
@@ -110,7 +114,8 @@ std::string Check(const ScriptedInputEvent& e) {
     if (e.action == "move") return a.size() == 2 && coords(0, 2) ? "" : "'mouse move' takes <x> <y>";
     if (e.action == "scroll") {
       double d;
-      return (a.size() == 1 || a.size() == 2) && std::all_of(a.begin(), a.end(), [&](auto& s) { return ParseDouble(s, d); })
+      return (a.size() == 1 || a.size() == 2) &&
+                     std::all_of(a.begin(), a.end(), [&](auto& s) { return ParseDouble(s, d) && std::fabs(d) <= kMaxPixels; })
                  ? ""
                  : "'mouse scroll' takes <dy> [<dx>]";
     }

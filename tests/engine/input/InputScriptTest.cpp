@@ -49,6 +49,8 @@ TEST(InputScriptGrammar, RefusesMalformedLinesOfEveryDevice) {
       {"1 mouse wiggle left", "a mouse event is"},
       {"1 mouse drag left 0 0 1 1", "<seconds>"},
       {"1 touch down 0 50%% 10", "takes <finger> <x> <y>"},
+      {"1 touch down 0 1e300 10", "takes <finger> <x> <y>"},  // would not fit a float
+      {"1 mouse scroll 1e39", "<dy> [<dx>]"},
   };
   for (const auto& c : cases) {
     std::string error;
