@@ -10,6 +10,7 @@
 //   initialize potential drag, begin drag, drag, end drag
 //                       the nearest object up from the hit that handles drag; dragging starts once
 //                       the pointer has moved EventSystem::pixelDragThreshold pixels from the press
+//                       (at the first movement when the initialize handler clears useDragThreshold)
 //   drop                the nearest handler up from where a drag is released
 //   scroll              the nearest handler up from the hit, for the mouse wheel
 //
