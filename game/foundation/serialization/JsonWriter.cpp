@@ -1,0 +1,327 @@
+#include "game/foundation/serialization/JsonWriter.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Game::GlobalComponent {
+namespace {
+
+struct InstanceKey {
+  const void* address;
+  const SerialType* type;  // a record may start where one of its members does
+  bool operator==(const InstanceKey&) const = default;
+};
+
+struct InstanceKeyHash {
+  std::size_t operator()(const InstanceKey& k) const {
+    return std::hash<const void*>()(k.address) * 31 + std::hash<const void*>()(k.type);
+  }
+};
+
+struct Instance {
+  int id = -1;
+  bool referenced = false;
+  bool hasMembers = false;
+  std::size_t closeAt = 0;  // offset of its closing brace in the text
+};
+
+enum class FrameKind : std::uint8_t { Record, Sequence, Dictionary, Close };
+
+struct Frame {
+  FrameKind kind;
+  const SerialType* type = nullptr;
+  const void* value = nullptr;
+  std::size_t index = 0;
+  std::size_t count = 0;
+  Instance* instance = nullptr;           // records written through a reference
+  const std::string* typeName = nullptr;  // "$type" to add at the end
+  bool wroteMember = false;
+  bool objectForm = false;    // dictionaries
+  std::size_t entries = 0;    // dictionaries: first entry in the shared list
+  const void* boxed = nullptr;  // a container in a general-object slot, guarded against cycles
+};
+
+class Writer {
+ public:
+  std::string Run(const Object& root) {
+    out_.reserve(256);
+    WriteObject(root);
+    while (!frames_.empty()) Step();
+    return Finish();
+  }
+
+ private:
+  void WriteObject(const Object& o) {
+    if (!o) {
+      out_ += "null";
+      return;
+    }
+    WriteInstance(*o.Type(), o.Address(), true);
+  }
+
+  void WriteSlot(const SerialType& slot, const void* value) {
+    switch (slot.Kind()) {
+      case TypeKind::Primitive:
+      case TypeKind::Enum: static_cast<const LeafType&>(slot).Write(value, out_); return;
+      case TypeKind::Object: WriteObject(*static_cast<const Object*>(value)); return;
+      case TypeKind::Pointer: {
+        const auto& pointer = static_cast<const PointerType&>(slot);
+        const PointerType::Target target = pointer.Get(value);
+        if (!target.object) {
+          out_ += "null";
+          return;
+        }
+        const bool exact = target.type == &pointer.Pointee() || pointer.Pointee().Sealed();
+        WriteInstance(*target.type, target.object, !exact);
+        return;
+      }
+      case TypeKind::Record: BeginRecord(static_cast<const RecordType&>(slot), value, nullptr, nullptr); return;
+      case TypeKind::Sequence: BeginSequence(slot, value, nullptr); return;
+      case TypeKind::Dictionary: BeginDictionary(slot, value, nullptr, nullptr); return;
+    }
+  }
+
+  // A value reached through a reference (pointer or general-object slot).
+  void WriteInstance(const SerialType& type, const void* address, bool addType) {
+    const std::string* typeName = addType ? &type.FullName() : nullptr;
+    switch (type.Kind()) {
+      case TypeKind::Record: {
+        auto [it, inserted] = instances_.try_emplace(InstanceKey{address, &type});
+        Instance& instance = it->second;
+        if (!inserted) {
+          // Seen before: still open (a back link to an enclosing record) or already written.
+          instance.referenced = true;
+          if (instance.id < 0) instance.id = nextId_++;
+          out_ += R"({"$ref":")";
+          JsonText::AppendInteger(out_, instance.id);
+          out_ += "\"}";
+          return;
+        }
+        BeginRecord(static_cast<const RecordType&>(type), address, &instance, typeName);
+        return;
+      }
+      case TypeKind::Primitive:
+      case TypeKind::Enum:
+        if (typeName) out_ += R"({"$content":)";
+        static_cast<const LeafType&>(type).Write(address, out_);
+        if (typeName) CloseContent(typeName);
+        return;
+      case TypeKind::Sequence:
+      case TypeKind::Dictionary:
+        // Containers have no identity in the text; one that holds itself is cut off.
+        if (!open_.insert(address).second) {
+          out_ += "null";
+          return;
+        }
+        if (type.Kind() == TypeKind::Sequence) {
+          if (typeName) OpenContent(typeName);
+          BeginSequence(type, address, address);
+        } else {
+          BeginDictionary(type, address, typeName, address);
+        }
+        return;
+      case TypeKind::Pointer:
+      case TypeKind::Object: out_ += "null"; return;  // never the type of a value
+    }
+  }
+
+  void OpenContent(const std::string* typeName) {
+    out_ += R"({"$content":)";
+    Frame f{FrameKind::Close};
+    f.typeName = typeName;
+    frames_.push_back(f);
+  }
+
+  void CloseContent(const std::string* typeName) {
+    if (typeName) {
+      out_ += R"(,"$type":)";
+      JsonText::AppendString(out_, *typeName);
+    }
+    out_ += '}';
+  }
+
+  void BeginRecord(const RecordType& type, const void* value, Instance* instance, const std::string* typeName) {
+    out_ += '{';
+    Frame f{FrameKind::Record};
+    f.type = &type;
+    f.value = value;
+    f.count = type.MemberCount();
+    f.instance = instance;
+    f.typeName = typeName;
+    frames_.push_back(f);
+  }
+
+  void BeginSequence(const SerialType& type, const void* value, const void* boxed) {
+    out_ += '[';
+    Frame f{FrameKind::Sequence};
+    f.type = &type;
+    f.value = value;
+    f.count = static_cast<const SequenceType&>(type).Size(value);
+    f.boxed = boxed;
+    frames_.push_back(f);
+  }
+
+  void BeginDictionary(const SerialType& type, const void* value, const std::string* typeName, const void* boxed) {
+    const auto& dictionary = static_cast<const DictionaryType&>(type);
+    const std::size_t first = entries_.size();
+    dictionary.Entries(value, entries_);
+    const LeafType& keys = dictionary.KeyType();
+    bool objectForm = true;
+    for (std::size_t i = first; i < entries_.size() && objectForm; ++i) {
+      objectForm = keys.WritesMemberName(entries_[i].first);
+    }
+    Frame f{FrameKind::Dictionary};
+    f.type = &type;
+    f.value = value;
+    f.count = entries_.size() - first;
+    f.entries = first;
+    f.objectForm = objectForm;
+    f.boxed = boxed;
+    if (objectForm) {
+      f.typeName = typeName;  // the object itself carries "$type", as its last member
+    } else if (typeName) {
+      OpenContent(typeName);
+    }
+    out_ += objectForm ? '{' : '[';
+    frames_.push_back(f);
+  }
+
+  void Step() {
+    Frame& f = frames_.back();
+    switch (f.kind) {
+      case FrameKind::Record: StepRecord(f); return;
+      case FrameKind::Sequence: StepSequence(f); return;
+      case FrameKind::Dictionary: StepDictionary(f); return;
+      case FrameKind::Close:
+        CloseContent(f.typeName);
+        frames_.pop_back();
+        return;
+    }
+  }
+
+  // Each step writes one member; the frame is not touched after WriteSlot, which may push.
+  void StepRecord(Frame& f) {
+    const auto& record = static_cast<const RecordType&>(*f.type);
+    if (f.index < f.count) {
+      const std::size_t i = f.index++;
+      if (f.wroteMember) out_ += ',';
+      f.wroteMember = true;
+      const MemberInfo& member = record.Member(i);
+      out_ += '"';
+      out_ += member.name;
+      out_ += "\":";
+      WriteSlot(member.type(), record.MemberAddress(f.value, i));
+      return;
+    }
+    if (!record.Version().empty()) {
+      if (f.wroteMember) out_ += ',';
+      f.wroteMember = true;
+      out_ += R"("$version":)";
+      JsonText::AppendString(out_, record.Version());
+    }
+    if (f.typeName) {
+      if (f.wroteMember) out_ += ',';
+      f.wroteMember = true;
+      out_ += R"("$type":)";
+      JsonText::AppendString(out_, *f.typeName);
+    }
+    if (Instance* instance = f.instance) {
+      if (instance->id < 0) instance->id = nextId_++;
+      instance->closeAt = out_.size();
+      instance->hasMembers = f.wroteMember;
+    }
+    out_ += '}';
+    frames_.pop_back();
+  }
+
+  void StepSequence(Frame& f) {
+    const auto& sequence = static_cast<const SequenceType&>(*f.type);
+    const SerialType& element = sequence.ElementType();
+    if (element.IsLeaf()) {
+      for (std::size_t i = 0; i < f.count; ++i) {
+        if (i) out_ += ',';
+        sequence.WriteLeaf(f.value, i, out_);
+      }
+      f.index = f.count;
+    }
+    if (f.index < f.count) {
+      const std::size_t i = f.index++;
+      if (i) out_ += ',';
+      WriteSlot(element, sequence.At(const_cast<void*>(f.value), i));
+      return;
+    }
+    out_ += ']';
+    if (f.boxed) open_.erase(f.boxed);
+    frames_.pop_back();
+  }
+
+  void StepDictionary(Frame& f) {
+    const auto& dictionary = static_cast<const DictionaryType&>(*f.type);
+    if (f.index < f.count) {
+      const std::size_t i = f.index++;
+      if (i) out_ += ',';
+      const auto [key, value] = entries_[f.entries + i];
+      if (f.objectForm) {
+        dictionary.KeyType().Write(key, out_);
+        out_ += ':';
+      } else {
+        out_ += R"({"Key":)";
+        dictionary.KeyType().Write(key, out_);
+        out_ += R"(,"Value":)";
+        frames_.push_back(Frame{FrameKind::Close});
+      }
+      WriteSlot(dictionary.ValueType(), value);
+      return;
+    }
+    if (f.objectForm) {
+      if (f.typeName) {
+        if (f.count) out_ += ',';
+        out_ += R"("$type":)";
+        JsonText::AppendString(out_, *f.typeName);
+      }
+      out_ += '}';
+    } else {
+      out_ += ']';
+    }
+    entries_.resize(f.entries);
+    if (f.boxed) open_.erase(f.boxed);
+    frames_.pop_back();
+  }
+
+  // Adds "$id" to every definition that was referenced, before its closing brace.
+  std::string Finish() {
+    std::vector<const Instance*> defined;
+    for (const auto& [key, instance] : instances_) {
+      if (instance.referenced) defined.push_back(&instance);
+    }
+    if (defined.empty()) return std::move(out_);
+    std::sort(defined.begin(), defined.end(), [](const Instance* a, const Instance* b) { return a->closeAt < b->closeAt; });
+    std::string text;
+    text.reserve(out_.size() + defined.size() * 16);
+    std::size_t at = 0;
+    for (const Instance* instance : defined) {
+      text.append(out_, at, instance->closeAt - at);
+      text += instance->hasMembers ? R"(,"$id":")" : R"("$id":")";
+      JsonText::AppendInteger(text, instance->id);
+      text += '"';
+      at = instance->closeAt;
+    }
+    text.append(out_, at, std::string::npos);
+    return text;
+  }
+
+  std::string out_;
+  std::vector<Frame> frames_;
+  std::unordered_map<InstanceKey, Instance, InstanceKeyHash> instances_;
+  std::vector<std::pair<const void*, const void*>> entries_;
+  std::unordered_set<const void*> open_;
+  int nextId_ = 0;
+};
+
+}  // namespace
+
+std::string JsonWriter::Write(const Object& root) { return Writer().Run(root); }
+
+}  // namespace Game::GlobalComponent

@@ -1,0 +1,23 @@
+#include "game/foundation/serialization/SolvaneSerializier.h"
+
+#include "game/foundation/serialization/JsonReader.h"
+#include "game/foundation/serialization/JsonWriter.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Game::GlobalComponent {
+
+std::string SolvaneSerializier::JSONSerialize(const Object& value) { return JsonWriter::Write(value); }
+
+Object SolvaneSerializier::JSONDeserialize(std::string_view text) {
+  Object result;
+  DeserializeInto(ObjectSlotType(), &result, text);
+  return result;
+}
+
+void SolvaneSerializier::DeserializeInto(const SerialType& type, void* destination, std::string_view text) {
+  const JsonNode tree = JsonText::Parse(text);
+  JsonReader::Read(tree, type, destination);
+}
+
+}  // namespace Game::GlobalComponent
