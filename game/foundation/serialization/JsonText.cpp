@@ -78,6 +78,29 @@ double OutOfRange(const char* s, const char* end) {
   return negative ? -value : value;
 }
 
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the UTF-8 sequence at p (lone surrogates accepted), 0 when it is not one.
+int Utf8Length(const unsigned char* p, const unsigned char* end, std::uint32_t& cp) {
+  const unsigned char c = p[0];
+  const auto left = end - p;
+  if (c >= 0xC2 && c <= 0xDF && left >= 2 && IsContinuation(p[1])) {
+    cp = (static_cast<std::uint32_t>(c & 0x1F) << 6) | (p[1] & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF && left >= 3 && IsContinuation(p[1]) && IsContinuation(p[2]) && (c != 0xE0 || p[1] >= 0xA0)) {
+    cp = (static_cast<std::uint32_t>(c & 0x0F) << 12) | (static_cast<std::uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4 && left >= 4 && IsContinuation(p[1]) && IsContinuation(p[2]) && IsContinuation(p[3]) &&
+      (c != 0xF0 || p[1] >= 0x90) && (c != 0xF4 || p[1] <= 0x8F)) {
+    cp = (static_cast<std::uint32_t>(c & 0x07) << 18) | (static_cast<std::uint32_t>(p[1] & 0x3F) << 12) |
+         (static_cast<std::uint32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    return 4;
+  }
+  return 0;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
@@ -251,9 +274,23 @@ class Parser {
     ++p_;
     for (;;) {
       const char* run = p_;
-      while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) < 0x80) ++p_;
       out.append(run, p_);
       if (p_ == end_) Fail("unterminated string");
+      if (static_cast<unsigned char>(*p_) >= 0x80) {
+        // Bytes that are not UTF-8 become U+FFFD here, so that what is read writes back as read.
+        std::uint32_t cp = 0;
+        const auto* at = reinterpret_cast<const unsigned char*>(p_);
+        const int length = Utf8Length(at, reinterpret_cast<const unsigned char*>(end_), cp);
+        if (length == 0) {
+          out += "\xEF\xBF\xBD";
+          ++p_;
+        } else {
+          out.append(p_, static_cast<std::size_t>(length));
+          p_ += length;
+        }
+        continue;
+      }
       if (*p_++ == '"') return;
       if (p_ == end_) Fail("unterminated string");
       const char e = *p_++;
@@ -369,29 +406,6 @@ constexpr char kHex[] = "0123456789abcdef";
 void AppendUnit(std::string& out, std::uint32_t unit) {
   char e[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
   out.append(e, 6);
-}
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Length of the UTF-8 sequence at p (lone surrogates accepted), 0 when it is not one.
-int Utf8Length(const unsigned char* p, const unsigned char* end, std::uint32_t& cp) {
-  const unsigned char c = p[0];
-  const auto left = end - p;
-  if (c >= 0xC2 && c <= 0xDF && left >= 2 && IsContinuation(p[1])) {
-    cp = (static_cast<std::uint32_t>(c & 0x1F) << 6) | (p[1] & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF && left >= 3 && IsContinuation(p[1]) && IsContinuation(p[2]) && (c != 0xE0 || p[1] >= 0xA0)) {
-    cp = (static_cast<std::uint32_t>(c & 0x0F) << 12) | (static_cast<std::uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4 && left >= 4 && IsContinuation(p[1]) && IsContinuation(p[2]) && IsContinuation(p[3]) &&
-      (c != 0xF0 || p[1] >= 0x90) && (c != 0xF4 || p[1] <= 0x8F)) {
-    cp = (static_cast<std::uint32_t>(c & 0x07) << 18) | (static_cast<std::uint32_t>(p[1] & 0x3F) << 12) |
-         (static_cast<std::uint32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-    return 4;
-  }
-  return 0;
 }
 
 // The escape of each ASCII character, 0 for those written as they are.

@@ -294,6 +294,11 @@ TEST(SolvaneSerializier, StringsReadBackTheirEscapes) {
   EXPECT_EQ(ReadAs<std::string>(Write(all)), all);
   EXPECT_EQ(ReadAs<std::string>(R"("\/\u00E9\uD83D\uDE00")"), "/\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(ReadAs<std::string>("\"raw \x01 and \xC3\xA9\""), "raw \x01 and \xC3\xA9");
+  // Raw bytes that are not UTF-8 are read as U+FFFD, just as they would be written.
+  EXPECT_EQ(ReadAs<std::string>("\"a\xFF\xC3\""), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(ReadAs<std::string>("\"\xED\xA0\x80\""), "\xED\xA0\x80");
+  using Names = Dictionary<std::string, int>;
+  EXPECT_EQ(ReadAs<Names>("{\"\xFE\":1,\"\xFF\":2}").size(), 1u);
   // A high surrogate without its low half keeps the escape that follows.
   EXPECT_EQ(ReadAs<std::string>(R"("\ud800\u0041")"), "\xED\xA0\x80" "A");
 }
@@ -337,7 +342,8 @@ TEST(SolvaneSerializier, RebuildErrorsLeaveOnlyTheirSlotUnset) {
   EXPECT_EQ(ReadAs<int>(R"({"$content":5,"$type":"No.Such.Type"})"), 0);
   EXPECT_EQ(ReadAs<Loadout>("[1,2]").Slots, 0);
   // A record read as general object keeps the members that could be read.
-  const Loadout* partial = Read(R"({"Slots":"x","Active":["q"],"$type":"Tests.Loadout"})").As<Loadout>();
+  const Object record = Read(R"({"Slots":"x","Active":["q"],"$type":"Tests.Loadout"})");
+  const Loadout* partial = record.As<Loadout>();
   ASSERT_NE(partial, nullptr);
   EXPECT_EQ(partial->Active, std::vector<std::string>{"q"});
   // A general object is not any other type.
