@@ -1,7 +1,5 @@
 #include "game/foundation/serialization/JsonReader.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -10,73 +8,75 @@
 namespace Game::GlobalComponent {
 namespace {
 
+using Node = JsonTree::Node;
+using NodeKind = JsonTree::Kind;
+
 // The metadata members of an object node (the last of each name counts).
 struct Meta {
-  const JsonNode* ref = nullptr;
-  const JsonNode* id = nullptr;
-  const JsonNode* type = nullptr;
-  const JsonNode* content = nullptr;
+  const Node* ref = nullptr;
+  const Node* id = nullptr;
+  const Node* type = nullptr;
+  const Node* content = nullptr;
 };
 
-Meta ScanMeta(const JsonNode& node) {
+Meta ScanMeta(const Node& node) {
   Meta m;
-  for (const auto& [name, value] : node.get_ref<const JsonNode::object_t&>()) {
+  if (!node.HasMetadata()) return m;
+  for (const Node& member : node.Children()) {
+    const std::string_view name = member.Name();
     if (name.empty() || name[0] != '$') continue;
-    if (name == "$ref") m.ref = &value;
-    else if (name == "$id") m.id = &value;
-    else if (name == "$type") m.type = &value;
-    else if (name == "$content") m.content = &value;
+    if (name == "$ref") m.ref = &member;
+    else if (name == "$id") m.id = &member;
+    else if (name == "$type") m.type = &member;
+    else if (name == "$content") m.content = &member;
   }
   return m;
 }
 
-JsonScalar ScalarOf(const JsonNode& node) {
+JsonScalar ScalarOf(const Node& node) {
   JsonScalar s;
-  switch (node.type()) {
-    case JsonNode::value_t::null: s.kind = JsonScalar::Kind::Null; break;
-    case JsonNode::value_t::boolean:
+  switch (node.GetKind()) {
+    case NodeKind::Null: s.kind = JsonScalar::Kind::Null; break;
+    case NodeKind::Boolean:
       s.kind = JsonScalar::Kind::Boolean;
-      s.boolean = node.get<bool>();
+      s.boolean = node.Boolean();
       break;
-    case JsonNode::value_t::number_integer:
+    case NodeKind::Integer:
       s.kind = JsonScalar::Kind::Integer;
-      s.integer = node.get<std::int64_t>();
+      s.integer = node.Integer();
       break;
-    case JsonNode::value_t::number_unsigned:
+    case NodeKind::Unsigned:
       s.kind = JsonScalar::Kind::Unsigned;
-      s.unsignedValue = node.get<std::uint64_t>();
+      s.unsignedValue = node.Unsigned();
       break;
-    case JsonNode::value_t::number_float:
+    case NodeKind::Float:
       s.kind = JsonScalar::Kind::Float;
-      s.number = node.get<double>();
+      s.number = node.Float();
       break;
-    case JsonNode::value_t::string:
-      s = JsonScalar::String(node.get_ref<const std::string&>());
-      break;
+    case NodeKind::String: s = JsonScalar::String(node.Text()); break;
     default: break;
   }
   return s;
 }
 
 // The registered type a "$type" member names; null for names that no type has.
-const SerialType* NamedType(const JsonNode& name) {
-  if (!name.is_string()) return nullptr;
-  return SerialRegistry::Find(name.get_ref<const std::string&>());
+const SerialType* NamedType(const Node& name) {
+  if (!name.IsString()) return nullptr;
+  return SerialRegistry::Find(name.Text());
 }
 
 struct Task {
   const SerialType* type;
   void* destination;
-  const JsonNode* node;
+  const Node* node;
   // Dictionary entries: the key is inserted when the task runs, in document order.
   const DictionaryType* dictionary = nullptr;
-  const std::string* keyName = nullptr;
-  const JsonNode* keyNode = nullptr;
+  const Node* keyNode = nullptr;  // pairs; the entry node's name for the object form
 };
 
 class Reader {
  public:
-  void Run(const JsonNode& root, const SerialType& slot, void* destination) {
+  void Run(const Node& root, const SerialType& slot, void* destination) {
     Fill(slot, destination, root);
     while (!tasks_.empty()) {
       const Task task = tasks_.back();
@@ -95,19 +95,19 @@ class Reader {
     const RecordType* type;
   };
 
-  void Fill(const SerialType& type, void* destination, const JsonNode& node) {
+  void Fill(const SerialType& type, void* destination, const Node& node) {
     switch (type.Kind()) {
       case TypeKind::Primitive:
       case TypeKind::Enum:
-        if (const JsonNode* n = Unwrap(node)) static_cast<const LeafType&>(type).Read(ScalarOf(*n), destination);
+        if (const Node* n = Unwrap(node)) static_cast<const LeafType&>(type).Read(ScalarOf(*n), destination);
         return;
       case TypeKind::Sequence:
-        if (const JsonNode* n = Unwrap(node); n && n->is_array()) {
+        if (const Node* n = Unwrap(node); n && n->IsArray()) {
           FillSequence(static_cast<const SequenceType&>(type), destination, *n);
         }
         return;
       case TypeKind::Dictionary:
-        if (const JsonNode* n = Unwrap(node)) FillDictionary(static_cast<const DictionaryType&>(type), destination, *n);
+        if (const Node* n = Unwrap(node)) FillDictionary(static_cast<const DictionaryType&>(type), destination, *n);
         return;
       case TypeKind::Record: FillRecordValue(static_cast<const RecordType&>(type), destination, node); return;
       case TypeKind::Pointer: FillPointer(static_cast<const PointerType&>(type), destination, node); return;
@@ -118,21 +118,21 @@ class Reader {
   // The value node of a slot whose type is fixed: "$content" when the node wraps one. A
   // "$type" there may name another known type (it is read as the slot's type, then); an
   // unknown one, or a reference, leaves the slot unset.
-  static const JsonNode* Unwrap(const JsonNode& node) {
-    if (!node.is_object()) return &node;
+  static const Node* Unwrap(const Node& node) {
+    if (!node.IsObject()) return &node;
     const Meta m = ScanMeta(node);
     if (m.ref) return nullptr;
     if (m.type && !NamedType(*m.type)) return nullptr;
     return m.content ? m.content : &node;
   }
 
-  void FillSequence(const SequenceType& type, void* destination, const JsonNode& array) {
-    const auto& elements = array.get_ref<const JsonNode::array_t&>();
+  void FillSequence(const SequenceType& type, void* destination, const Node& array) {
+    const std::span<const Node> elements = array.Children();
     type.Resize(destination, elements.size());
     const SerialType& element = type.ElementType();
     if (element.IsLeaf()) {
       for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (const JsonNode* n = Unwrap(elements[i])) type.ReadLeaf(destination, i, ScalarOf(*n));
+        if (const Node* n = Unwrap(elements[i])) type.ReadLeaf(destination, i, ScalarOf(*n));
       }
       return;
     }
@@ -141,25 +141,25 @@ class Reader {
     }
   }
 
-  void FillDictionary(const DictionaryType& type, void* destination, const JsonNode& node) {
+  void FillDictionary(const DictionaryType& type, void* destination, const Node& node) {
     const std::size_t first = tasks_.size();
-    if (node.is_object()) {
+    if (node.IsObject()) {
       type.Clear(destination);
-      for (const auto& [name, value] : node.get_ref<const JsonNode::object_t&>()) {
-        if (JsonText::IsMetadataName(name)) continue;
-        tasks_.push_back(Task{nullptr, destination, &value, &type, &name});
+      for (const Node& entry : node.Children()) {
+        if (JsonText::IsMetadataName(entry.Name())) continue;
+        tasks_.push_back(Task{nullptr, destination, &entry, &type});
       }
-    } else if (node.is_array()) {
+    } else if (node.IsArray()) {
       type.Clear(destination);
-      for (const JsonNode& pair : node.get_ref<const JsonNode::array_t&>()) {
-        if (!pair.is_object()) continue;
-        const JsonNode* key = nullptr;
-        const JsonNode* value = nullptr;
-        for (const auto& [name, member] : pair.get_ref<const JsonNode::object_t&>()) {
-          if (name == "Key") key = &member;
-          else if (name == "Value") value = &member;
+      for (const Node& pair : node.Children()) {
+        if (!pair.IsObject()) continue;
+        const Node* key = nullptr;
+        const Node* value = nullptr;
+        for (const Node& member : pair.Children()) {
+          if (member.Name() == "Key") key = &member;
+          else if (member.Name() == "Value") value = &member;
         }
-        if (key && value) tasks_.push_back(Task{nullptr, destination, value, &type, nullptr, key});
+        if (key && value) tasks_.push_back(Task{nullptr, destination, value, &type, key});
       }
     }
     std::reverse(tasks_.begin() + static_cast<std::ptrdiff_t>(first), tasks_.end());
@@ -167,10 +167,10 @@ class Reader {
 
   void FillEntry(const Task& task) {
     JsonScalar key;
-    if (task.keyName) {
-      key = JsonScalar::String(*task.keyName);
+    if (!task.keyNode) {
+      key = JsonScalar::String(task.node->Name());
     } else {
-      const JsonNode* n = Unwrap(*task.keyNode);
+      const Node* n = Unwrap(*task.keyNode);
       if (!n) return;
       key = ScalarOf(*n);
     }
@@ -179,23 +179,23 @@ class Reader {
   }
 
   // A record held by value: a "$type" of another known type is read as this one.
-  void FillRecordValue(const RecordType& type, void* destination, const JsonNode& node) {
-    if (!node.is_object()) return;
+  void FillRecordValue(const RecordType& type, void* destination, const Node& node) {
+    if (!node.IsObject()) return;
     const Meta m = ScanMeta(node);
     if (m.ref || (m.type && !NamedType(*m.type))) return;
     FillMembers(type, destination, node);
   }
 
-  void FillMembers(const RecordType& type, void* record, const JsonNode& node) {
+  void FillMembers(const RecordType& type, void* record, const Node& node) {
     const std::size_t first = tasks_.size();
-    for (const auto& [name, value] : node.get_ref<const JsonNode::object_t&>()) {
-      const std::ptrdiff_t i = type.FindMember(name);
+    for (const Node& value : node.Children()) {
+      const std::ptrdiff_t i = type.FindMember(value.Name());
       if (i < 0) continue;
       const auto index = static_cast<std::size_t>(i);
       const SerialType& member = type.Member(index).type();
       void* address = type.MemberAddress(record, index);
       if (member.IsLeaf()) {
-        if (const JsonNode* n = Unwrap(value)) static_cast<const LeafType&>(member).Read(ScalarOf(*n), address);
+        if (const Node* n = Unwrap(value)) static_cast<const LeafType&>(member).Read(ScalarOf(*n), address);
       } else {
         tasks_.push_back(Task{&member, address, &value});
       }
@@ -203,19 +203,19 @@ class Reader {
     std::reverse(tasks_.begin() + static_cast<std::ptrdiff_t>(first), tasks_.end());
   }
 
-  const Defined* Resolve(const JsonNode& ref) const {
-    if (!ref.is_string()) return nullptr;
-    auto it = ids_.find(ref.get_ref<const std::string&>());
+  const Defined* Resolve(const Node& ref) const {
+    if (!ref.IsString()) return nullptr;
+    auto it = ids_.find(ref.Text());
     return it == ids_.end() ? nullptr : &it->second;
   }
 
   // Registered before its members are read, so that they may refer back to it.
-  void Define(const JsonNode* id, const std::shared_ptr<void>& instance, const RecordType& type) {
-    if (id && id->is_string()) ids_[id->get_ref<const std::string&>()] = Defined{instance, &type};
+  void Define(const Node* id, const std::shared_ptr<void>& instance, const RecordType& type) {
+    if (id && id->IsString()) ids_[id->Text()] = Defined{instance, &type};
   }
 
-  void FillPointer(const PointerType& slot, void* destination, const JsonNode& node) {
-    if (!node.is_object()) return;
+  void FillPointer(const PointerType& slot, void* destination, const Node& node) {
+    if (!node.IsObject()) return;
     const Meta m = ScanMeta(node);
     if (m.ref) {
       if (const Defined* d = Resolve(*m.ref)) slot.Set(destination, d->instance, *d->type);
@@ -238,24 +238,23 @@ class Reader {
     FillMembers(*type, instance.get(), node);
   }
 
-  void FillObject(Object& object, const JsonNode& start) {
-    const JsonNode* node = &start;
+  void FillObject(Object& object, const Node& start) {
+    const Node* node = &start;
     for (;;) {
-      switch (node->type()) {
-        case JsonNode::value_t::null: return;
-        case JsonNode::value_t::boolean: object = Object::Box(node->get<bool>()); return;
-        case JsonNode::value_t::number_integer: object = Object::Box(node->get<std::int64_t>()); return;
-        case JsonNode::value_t::number_unsigned: object = Object::Box(node->get<std::uint64_t>()); return;
-        case JsonNode::value_t::number_float: object = Object::Box(node->get<double>()); return;
-        case JsonNode::value_t::string: object = Object::Box(node->get_ref<const std::string&>()); return;
-        case JsonNode::value_t::array: {
+      switch (node->GetKind()) {
+        case NodeKind::Null: return;
+        case NodeKind::Boolean: object = Object::Box(node->Boolean()); return;
+        case NodeKind::Integer: object = Object::Box(node->Integer()); return;
+        case NodeKind::Unsigned: object = Object::Box(node->Unsigned()); return;
+        case NodeKind::Float: object = Object::Box(node->Float()); return;
+        case NodeKind::String: object = Object::Box(std::string(node->Text())); return;
+        case NodeKind::Array: {
           const SerialType& type = TypeOf<std::vector<Object>>();
           object = Object(type.Create(), type);
           FillSequence(static_cast<const SequenceType&>(type), object.Address(), *node);
           return;
         }
-        case JsonNode::value_t::object: break;
-        default: return;
+        case NodeKind::Object: break;
       }
       const Meta m = ScanMeta(*node);
       if (m.ref) {
@@ -277,12 +276,12 @@ class Reader {
     }
   }
 
-  void FillTyped(Object& object, const JsonNode& node, const Meta& m) {
+  void FillTyped(Object& object, const Node& node, const Meta& m) {
     const SerialType* type = NamedType(*m.type);
     if (!type) return;
     std::shared_ptr<void> instance = type->Create();
     if (!instance) return;
-    const JsonNode& content = m.content ? *m.content : node;
+    const Node& content = m.content ? *m.content : node;
     switch (type->Kind()) {
       case TypeKind::Record: {
         const auto& record = static_cast<const RecordType&>(*type);
@@ -294,7 +293,7 @@ class Reader {
       case TypeKind::Primitive:
       case TypeKind::Enum:
         // A value that cannot be read comes back null, not as a default value.
-        if (const JsonNode* n = Unwrap(content);
+        if (const Node* n = Unwrap(content);
             n && static_cast<const LeafType&>(*type).Read(ScalarOf(*n), instance.get())) {
           object = Object(instance, *type);
         }
@@ -316,8 +315,8 @@ class Reader {
 
 }  // namespace
 
-void JsonReader::Read(const JsonNode& root, const SerialType& slot, void* destination) {
-  Reader().Run(root, slot, destination);
+void JsonReader::Read(const JsonTree& tree, const SerialType& slot, void* destination) {
+  Reader().Run(tree.Root(), slot, destination);
 }
 
 }  // namespace Game::GlobalComponent

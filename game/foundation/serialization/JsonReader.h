@@ -1,7 +1,7 @@
 #pragma once
 // Rebuilds values from a parsed tree, in document order with an explicit stack. Rebuild errors
 // are silent: what cannot be read leaves its slot as it was (null, zero, empty).
-#include "game/foundation/serialization/JsonText.h"
+#include "game/foundation/serialization/JsonTree.h"
 #include "game/foundation/serialization/Object.h"
 
 namespace Game::GlobalComponent {
@@ -9,8 +9,8 @@ namespace Game::GlobalComponent {
 class JsonReader {
  public:
   JsonReader() = delete;
-  // Fills `destination`, a default value of `slot`'s type, from the tree.
-  static void Read(const JsonNode& root, const SerialType& slot, void* destination);
+  // Fills `destination`, a default value of `slot`'s type, from the tree's root.
+  static void Read(const JsonTree& tree, const SerialType& slot, void* destination);
 };
 
 }  // namespace Game::GlobalComponent

@@ -1,30 +1,14 @@
 #pragma once
-// The stored JSON text form: its reader (standard JSON plus comments, 64-bit integers and the
-// non-finite numbers) and the exact number and string forms the writer prints.
-#include <nlohmann/json_fwd.hpp>
-
+// The exact number and string forms of the stored JSON text, as the writer prints them.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace Game::GlobalComponent {
 
-// The parsed tree: members keep the order of the text, duplicates included.
-using JsonNode = nlohmann::ordered_json;
-
-// Raised for text that is not JSON; what() is the parser's message ("No input" for empty text).
-class JsonParseError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class JsonText {
  public:
   JsonText() = delete;
-
-  // Parses without recursion, so any nesting depth that fits in memory is read.
-  static JsonNode Parse(std::string_view text);
 
   static void AppendInteger(std::string& out, std::int64_t value);
   static void AppendUnsigned(std::string& out, std::uint64_t value);
@@ -41,6 +25,9 @@ class JsonText {
   static bool IsMetadataName(std::string_view name);
   // Nearest float, as a conversion that never overflows: beyond the float range is infinity.
   static float NarrowToFloat(double value);
+  // Length of the UTF-8 sequence at p and its code point; lone surrogates (kept from \u
+  // escapes) count as characters. 0 when the bytes are not UTF-8.
+  static int DecodeUtf8(const unsigned char* p, const unsigned char* end, std::uint32_t& cp);
 };
 
 }  // namespace Game::GlobalComponent

@@ -1,30 +1,67 @@
 #include "game/foundation/serialization/JsonWriter.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace Game::GlobalComponent {
 namespace {
 
-struct InstanceKey {
+// A record instance met through a reference.
+struct Instance {
   const void* address;
   const SerialType* type;  // a record may start where one of its members does
-  bool operator==(const InstanceKey&) const = default;
-};
-
-struct InstanceKeyHash {
-  std::size_t operator()(const InstanceKey& k) const {
-    return std::hash<const void*>()(k.address) * 31 + std::hash<const void*>()(k.type);
-  }
-};
-
-struct Instance {
   int id = -1;
   bool referenced = false;
   bool hasMembers = false;
   std::size_t closeAt = 0;  // offset of its closing brace in the text
+};
+
+constexpr std::size_t kNoInstance = static_cast<std::size_t>(-1);
+
+// Instances by address and type: open addressing over indices into one vector, so that a
+// graph of thousands of records costs no allocation per record.
+class InstanceTable {
+ public:
+  // The instance's index, and whether it was met for the first time.
+  std::pair<std::size_t, bool> FindOrAdd(const void* address, const SerialType* type) {
+    if ((instances_.size() + 1) * 2 > slots_.size()) Grow();
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(address, type) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) {
+        instances_.push_back(Instance{address, type});
+        slots_[i] = static_cast<std::uint32_t>(instances_.size());
+        return {instances_.size() - 1, true};
+      }
+      const Instance& at = instances_[slot - 1];
+      if (at.address == address && at.type == type) return {slot - 1, false};
+    }
+  }
+  Instance& operator[](std::size_t index) { return instances_[index]; }
+  const std::vector<Instance>& All() const { return instances_; }
+
+ private:
+  static std::size_t Hash(const void* address, const SerialType* type) {
+    auto h = reinterpret_cast<std::uintptr_t>(address) ^ (reinterpret_cast<std::uintptr_t>(type) >> 4);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+  }
+  void Grow() {
+    std::vector<std::uint32_t> slots(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t n = 0; n < instances_.size(); ++n) {
+      std::size_t i = Hash(instances_[n].address, instances_[n].type) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = static_cast<std::uint32_t>(n + 1);
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<Instance> instances_;
+  std::vector<std::uint32_t> slots_;  // index + 1, or 0 for free
 };
 
 enum class FrameKind : std::uint8_t { Record, Sequence, Dictionary, Close };
@@ -35,7 +72,7 @@ struct Frame {
   const void* value = nullptr;
   std::size_t index = 0;
   std::size_t count = 0;
-  Instance* instance = nullptr;           // records written through a reference
+  std::size_t instance = kNoInstance;     // records written through a reference
   const std::string* typeName = nullptr;  // "$type" to add at the end
   bool wroteMember = false;
   bool objectForm = false;    // dictionaries
@@ -77,7 +114,7 @@ class Writer {
         WriteInstance(*target.type, target.object, !exact);
         return;
       }
-      case TypeKind::Record: BeginRecord(static_cast<const RecordType&>(slot), value, nullptr, nullptr); return;
+      case TypeKind::Record: BeginRecord(static_cast<const RecordType&>(slot), value, kNoInstance, nullptr); return;
       case TypeKind::Sequence: BeginSequence(slot, value, nullptr); return;
       case TypeKind::Dictionary: BeginDictionary(slot, value, nullptr, nullptr); return;
     }
@@ -88,9 +125,9 @@ class Writer {
     const std::string* typeName = addType ? &type.FullName() : nullptr;
     switch (type.Kind()) {
       case TypeKind::Record: {
-        auto [it, inserted] = instances_.try_emplace(InstanceKey{address, &type});
-        Instance& instance = it->second;
-        if (!inserted) {
+        const auto [index, first] = instances_.FindOrAdd(address, &type);
+        if (!first) {
+          Instance& instance = instances_[index];
           // Seen before: still open (a back link to an enclosing record) or already written.
           instance.referenced = true;
           if (instance.id < 0) instance.id = nextId_++;
@@ -99,7 +136,7 @@ class Writer {
           out_ += "\"}";
           return;
         }
-        BeginRecord(static_cast<const RecordType&>(type), address, &instance, typeName);
+        BeginRecord(static_cast<const RecordType&>(type), address, index, typeName);
         return;
       }
       case TypeKind::Primitive:
@@ -142,7 +179,7 @@ class Writer {
     out_ += '}';
   }
 
-  void BeginRecord(const RecordType& type, const void* value, Instance* instance, const std::string* typeName) {
+  void BeginRecord(const RecordType& type, const void* value, std::size_t instance, const std::string* typeName) {
     out_ += '{';
     Frame f{FrameKind::Record};
     f.type = &type;
@@ -227,10 +264,11 @@ class Writer {
       out_ += R"("$type":)";
       JsonText::AppendString(out_, *f.typeName);
     }
-    if (Instance* instance = f.instance) {
-      if (instance->id < 0) instance->id = nextId_++;
-      instance->closeAt = out_.size();
-      instance->hasMembers = f.wroteMember;
+    if (f.instance != kNoInstance) {
+      Instance& instance = instances_[f.instance];
+      if (instance.id < 0) instance.id = nextId_++;
+      instance.closeAt = out_.size();
+      instance.hasMembers = f.wroteMember;
     }
     out_ += '}';
     frames_.pop_back();
@@ -293,7 +331,7 @@ class Writer {
   // Adds "$id" to every definition that was referenced, before its closing brace.
   std::string Finish() {
     std::vector<const Instance*> defined;
-    for (const auto& [key, instance] : instances_) {
+    for (const Instance& instance : instances_.All()) {
       if (instance.referenced) defined.push_back(&instance);
     }
     if (defined.empty()) return std::move(out_);
@@ -314,7 +352,7 @@ class Writer {
 
   std::string out_;
   std::vector<Frame> frames_;
-  std::unordered_map<InstanceKey, Instance, InstanceKeyHash> instances_;
+  InstanceTable instances_;
   std::vector<std::pair<const void*, const void*>> entries_;
   std::unordered_set<const void*> open_;
   int nextId_ = 0;

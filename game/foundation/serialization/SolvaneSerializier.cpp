@@ -3,8 +3,6 @@
 #include "game/foundation/serialization/JsonReader.h"
 #include "game/foundation/serialization/JsonWriter.h"
 
-#include <nlohmann/json.hpp>
-
 namespace Game::GlobalComponent {
 
 std::string SolvaneSerializier::JSONSerialize(const Object& value) { return JsonWriter::Write(value); }
@@ -16,7 +14,7 @@ Object SolvaneSerializier::JSONDeserialize(std::string_view text) {
 }
 
 void SolvaneSerializier::DeserializeInto(const SerialType& type, void* destination, std::string_view text) {
-  const JsonNode tree = JsonText::Parse(text);
+  const JsonTree tree = JsonTree::Parse(text);
   JsonReader::Read(tree, type, destination);
 }
 

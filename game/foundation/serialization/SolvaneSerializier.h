@@ -7,7 +7,7 @@
 //   int seven = SolvaneSerializier::JSONDeserialize<int>(text);
 //
 // Every call is independent (no state is kept between calls), so calls may run on any thread.
-#include "game/foundation/serialization/JsonText.h"
+#include "game/foundation/serialization/JsonTree.h"
 #include "game/foundation/serialization/Object.h"
 
 #include <string>
