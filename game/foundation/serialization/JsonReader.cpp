@@ -188,10 +188,12 @@ class Reader {
 
   void FillMembers(const RecordType& type, void* record, const Node& node) {
     const std::size_t first = tasks_.size();
+    std::size_t next = 0;
     for (const Node& value : node.Children()) {
-      const std::ptrdiff_t i = type.FindMember(value.Name());
+      const std::ptrdiff_t i = type.FindMember(value.Name(), next);
       if (i < 0) continue;
       const auto index = static_cast<std::size_t>(i);
+      next = index + 1;
       const SerialType& member = type.Member(index).type();
       void* address = type.MemberAddress(record, index);
       if (member.IsLeaf()) {

@@ -34,7 +34,8 @@ void* RecordType::MemberAddress(void* record, std::size_t index) const {
   return m.info.address(record);
 }
 
-std::ptrdiff_t RecordType::FindMember(std::string_view name) const {
+std::ptrdiff_t RecordType::FindMember(std::string_view name, std::size_t hint) const {
+  if (hint < members_.size() && members_[hint].info.name == name) return static_cast<std::ptrdiff_t>(hint);
   for (std::size_t i = 0; i < members_.size(); ++i) {
     if (members_[i].info.name == name) return static_cast<std::ptrdiff_t>(i);
   }

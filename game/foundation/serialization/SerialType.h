@@ -118,8 +118,9 @@ class RecordType : public SerialType {
   const void* MemberAddress(const void* record, std::size_t index) const {
     return MemberAddress(const_cast<void*>(record), index);
   }
-  // Index of the member of that name, or -1.
-  std::ptrdiff_t FindMember(std::string_view name) const;
+  // Index of the member of that name, or -1. Texts list members in declaration order, so the
+  // member at `hint` (the one after the last found) is tried first.
+  std::ptrdiff_t FindMember(std::string_view name, std::size_t hint = 0) const;
 
   const RecordType* Base() const;
   bool IsA(const SerialType& other) const;

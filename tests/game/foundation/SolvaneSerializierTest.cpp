@@ -399,7 +399,8 @@ TEST(SolvaneSerializier, PointerSlotsWriteTypeOnlyForAnotherRuntimeType) {
                       R"("Sealed":{"Inner":0.0,"Radius":0.0,"Name":""},"Anything":null,"$type":"Tests.Holder"})");
   const Holder back = ReadAs<Holder>(Write(h));
   ASSERT_NE(back.First, nullptr);
-  EXPECT_EQ(typeid(*back.First), typeid(Shape));
+  const Shape& first = *back.First;
+  EXPECT_EQ(typeid(first), typeid(Shape));
   auto* c = dynamic_cast<Circle*>(back.Second.get());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Radius, 3.0f);
