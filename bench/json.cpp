@@ -92,7 +92,7 @@ BENCHMARK(BM_WriteRoadMap)->Unit(benchmark::kMillisecond);
 void BM_ReadRoadMap(benchmark::State& state) {
   const std::string text = SolvaneSerializier::JSONSerialize(MakeGrid(kSide));
   for (auto _ : state) {
-    Object map = SolvaneSerializier::JSONDeserialize(text);
+    GeneralObject map = SolvaneSerializier::JSONDeserialize(text);
     if (!map.Is<RoadMap>()) state.SkipWithError("not read back as a road map");
     benchmark::DoNotOptimize(map);
   }

@@ -58,7 +58,7 @@ const bool registered = RegisterType<std::vector<std::shared_ptr<FuzzJson::Point
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   (void)registered;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Object value;
+  GeneralObject value;
   try {
     value = SolvaneSerializier::JSONDeserialize(text);
   } catch (const JsonParseError&) {

@@ -111,7 +111,7 @@ class Reader {
         return;
       case TypeKind::Record: FillRecordValue(static_cast<const RecordType&>(type), destination, node); return;
       case TypeKind::Pointer: FillPointer(static_cast<const PointerType&>(type), destination, node); return;
-      case TypeKind::Object: FillObject(*static_cast<Object*>(destination), node); return;
+      case TypeKind::Object: FillObject(*static_cast<GeneralObject*>(destination), node); return;
     }
   }
 
@@ -240,19 +240,19 @@ class Reader {
     FillMembers(*type, instance.get(), node);
   }
 
-  void FillObject(Object& object, const Node& start) {
+  void FillObject(GeneralObject& object, const Node& start) {
     const Node* node = &start;
     for (;;) {
       switch (node->GetKind()) {
         case NodeKind::Null: return;
-        case NodeKind::Boolean: object = Object::Box(node->Boolean()); return;
-        case NodeKind::Integer: object = Object::Box(node->Integer()); return;
-        case NodeKind::Unsigned: object = Object::Box(node->Unsigned()); return;
-        case NodeKind::Float: object = Object::Box(node->Float()); return;
-        case NodeKind::String: object = Object::Box(std::string(node->Text())); return;
+        case NodeKind::Boolean: object = GeneralObject::Box(node->Boolean()); return;
+        case NodeKind::Integer: object = GeneralObject::Box(node->Integer()); return;
+        case NodeKind::Unsigned: object = GeneralObject::Box(node->Unsigned()); return;
+        case NodeKind::Float: object = GeneralObject::Box(node->Float()); return;
+        case NodeKind::String: object = GeneralObject::Box(std::string(node->Text())); return;
         case NodeKind::Array: {
-          const SerialType& type = TypeOf<std::vector<Object>>();
-          object = Object(type.Create(), type);
+          const SerialType& type = TypeOf<std::vector<GeneralObject>>();
+          object = GeneralObject(type.Create(), type);
           FillSequence(static_cast<const SequenceType&>(type), object.Address(), *node);
           return;
         }
@@ -260,7 +260,7 @@ class Reader {
       }
       const Meta m = ScanMeta(*node);
       if (m.ref) {
-        if (const Defined* d = Resolve(*m.ref)) object = Object(d->instance, *d->type);
+        if (const Defined* d = Resolve(*m.ref)) object = GeneralObject(d->instance, *d->type);
         return;
       }
       if (!m.type) {
@@ -268,8 +268,8 @@ class Reader {
           node = m.content;  // a wrapper without a type: its content, however deep
           continue;
         }
-        const SerialType& type = TypeOf<Dictionary<std::string, Object>>();
-        object = Object(type.Create(), type);
+        const SerialType& type = TypeOf<Dictionary<std::string, GeneralObject>>();
+        object = GeneralObject(type.Create(), type);
         FillDictionary(static_cast<const DictionaryType&>(type), object.Address(), *node);
         return;
       }
@@ -278,7 +278,7 @@ class Reader {
     }
   }
 
-  void FillTyped(Object& object, const Node& node, const Meta& m) {
+  void FillTyped(GeneralObject& object, const Node& node, const Meta& m) {
     const SerialType* type = NamedType(*m.type);
     if (!type) return;
     std::shared_ptr<void> instance = type->Create();
@@ -288,7 +288,7 @@ class Reader {
       case TypeKind::Record: {
         const auto& record = static_cast<const RecordType&>(*type);
         Define(m.id, instance, record);
-        object = Object(instance, record);
+        object = GeneralObject(instance, record);
         FillMembers(record, instance.get(), node);
         return;
       }
@@ -297,12 +297,12 @@ class Reader {
         // A value that cannot be read comes back null, not as a default value.
         if (const Node* n = Unwrap(content);
             n && static_cast<const LeafType&>(*type).Read(ScalarOf(*n), instance.get())) {
-          object = Object(instance, *type);
+          object = GeneralObject(instance, *type);
         }
         return;
       case TypeKind::Sequence:
       case TypeKind::Dictionary:
-        object = Object(instance, *type);
+        object = GeneralObject(instance, *type);
         Fill(*type, instance.get(), content);
         return;
       case TypeKind::Pointer:

@@ -2,7 +2,7 @@
 // Rebuilds values from a parsed tree, in document order with an explicit stack. Rebuild errors
 // are silent: what cannot be read leaves its slot as it was (null, zero, empty).
 #include "game/foundation/serialization/JsonTree.h"
-#include "game/foundation/serialization/Object.h"
+#include "game/foundation/serialization/GeneralObject.h"
 
 namespace Game::GlobalComponent {
 

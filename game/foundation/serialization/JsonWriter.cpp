@@ -82,7 +82,7 @@ struct Frame {
 
 class Writer {
  public:
-  std::string Run(const Object& root) {
+  std::string Run(const GeneralObject& root) {
     out_.reserve(256);
     WriteObject(root);
     while (!frames_.empty()) Step();
@@ -90,7 +90,7 @@ class Writer {
   }
 
  private:
-  void WriteObject(const Object& o) {
+  void WriteObject(const GeneralObject& o) {
     if (!o) {
       out_ += "null";
       return;
@@ -102,7 +102,7 @@ class Writer {
     switch (slot.Kind()) {
       case TypeKind::Primitive:
       case TypeKind::Enum: static_cast<const LeafType&>(slot).Write(value, out_); return;
-      case TypeKind::Object: WriteObject(*static_cast<const Object*>(value)); return;
+      case TypeKind::Object: WriteObject(*static_cast<const GeneralObject*>(value)); return;
       case TypeKind::Pointer: {
         const auto& pointer = static_cast<const PointerType&>(slot);
         const PointerType::Target target = pointer.Get(value);
@@ -360,6 +360,6 @@ class Writer {
 
 }  // namespace
 
-std::string JsonWriter::Write(const Object& root) { return Writer().Run(root); }
+std::string JsonWriter::Write(const GeneralObject& root) { return Writer().Run(root); }
 
 }  // namespace Game::GlobalComponent

@@ -198,7 +198,7 @@ class SerialRegistry {
   static const RecordType* FindRecord(std::type_index cppType);
 };
 
-// The general-object slot's descriptor (defined with Object).
+// The general-object slot's descriptor (defined with GeneralObject).
 const SerialType& ObjectSlotType();
 
 }  // namespace Game::GlobalComponent

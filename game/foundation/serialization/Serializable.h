@@ -2,7 +2,7 @@
 // Makes serializable types of C++ types, and holds the one-line registrations.
 //
 // Written and read without any declaration: bool, the integer types, float, double,
-// std::string, Object, std::vector<T> (stored as "T[]"), List<T>, Dictionary<K, V>,
+// std::string, GeneralObject, std::vector<T> (stored as "T[]"), List<T>, Dictionary<K, V>,
 // std::map<K, V> and std::shared_ptr / std::weak_ptr of registered records (the references
 // that keep identity, "$id" and "$ref", and polymorphism, "$type"). Records and enumerations
 // are registered:
@@ -46,13 +46,13 @@
 
 namespace Game::GlobalComponent {
 
-class Object;
+class GeneralObject;
 
 // The descriptor of T, made on first use.
 template <class T>
 const SerialType& TypeOf();
 template <>
-const SerialType& TypeOf<Object>();
+const SerialType& TypeOf<GeneralObject>();
 
 template <class T>
 bool RegisterType() {

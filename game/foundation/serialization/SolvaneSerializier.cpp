@@ -5,10 +5,10 @@
 
 namespace Game::GlobalComponent {
 
-std::string SolvaneSerializier::JSONSerialize(const Object& value) { return JsonWriter::Write(value); }
+std::string SolvaneSerializier::JSONSerialize(const GeneralObject& value) { return JsonWriter::Write(value); }
 
-Object SolvaneSerializier::JSONDeserialize(std::string_view text) {
-  Object result;
+GeneralObject SolvaneSerializier::JSONDeserialize(std::string_view text) {
+  GeneralObject result;
   DeserializeInto(ObjectSlotType(), &result, text);
   return result;
 }

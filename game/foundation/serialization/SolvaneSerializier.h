@@ -3,12 +3,12 @@
 // camera parameter files hold and what the baked road maps are read from.
 //
 //   std::string text = SolvaneSerializier::JSONSerialize(7);   // {"$content":7,"$type":"System.Int32"}
-//   Object value = SolvaneSerializier::JSONDeserialize(text);  // value.As<int>() points to 7
+//   GeneralObject value = SolvaneSerializier::JSONDeserialize(text);  // value.As<int>() points to 7
 //   int seven = SolvaneSerializier::JSONDeserialize<int>(text);
 //
 // Every call is independent (no state is kept between calls), so calls may run on any thread.
 #include "game/foundation/serialization/JsonTree.h"
-#include "game/foundation/serialization/Object.h"
+#include "game/foundation/serialization/GeneralObject.h"
 
 #include <string>
 #include <string_view>
@@ -21,17 +21,17 @@ class SolvaneSerializier {
 
   // Compact text with the root declared as a general object: a value that is not null
   // carries "$type" ({"$content":...,"$type":...} around values that are not objects).
-  static std::string JSONSerialize(const Object& value);
+  static std::string JSONSerialize(const GeneralObject& value);
   template <class T>
   static std::string JSONSerialize(const T& value) {
-    return JSONSerialize(Object::View(value));
+    return JSONSerialize(GeneralObject::View(value));
   }
 
   // Parses and rebuilds with a general-object root: "$type" chooses the type and "$content"
   // is unwrapped. Throws JsonParseError for empty text ("No input") and for text that is not
   // JSON; a value that cannot be rebuilt comes back null (a record with the members that could
   // be read), without an exception.
-  static Object JSONDeserialize(std::string_view text);
+  static GeneralObject JSONDeserialize(std::string_view text);
   // As above, rebuilt as a T; what cannot be read stays as in T{}.
   template <class T>
   static T JSONDeserialize(std::string_view text) {

@@ -46,7 +46,7 @@ struct Holder {
   std::shared_ptr<Shape> First;
   std::shared_ptr<Shape> Second;
   std::shared_ptr<Ring> Sealed;
-  Game::GlobalComponent::Object Anything;
+  Game::GlobalComponent::GeneralObject Anything;
   SOLVANE_RECORD(Holder, "Tests.Holder", First, Second, Sealed, Anything);
 };
 

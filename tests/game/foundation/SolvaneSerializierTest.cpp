@@ -16,12 +16,12 @@ using namespace SerializationTests;
 
 namespace {
 
-std::string Write(const Object& o) { return SolvaneSerializier::JSONSerialize(o); }
+std::string Write(const GeneralObject& o) { return SolvaneSerializier::JSONSerialize(o); }
 template <class T>
 std::string Write(const T& v) {
   return SolvaneSerializier::JSONSerialize(v);
 }
-Object Read(std::string_view text) { return SolvaneSerializier::JSONDeserialize(text); }
+GeneralObject Read(std::string_view text) { return SolvaneSerializier::JSONDeserialize(text); }
 template <class T>
 T ReadAs(std::string_view text) {
   return SolvaneSerializier::JSONDeserialize<T>(text);
@@ -63,7 +63,7 @@ std::vector<std::shared_ptr<RoadPoint>> MakeLine(int count) {
 
 TEST(SolvaneSerializier, RootValuesCarryTheirType) {
   struct Case {
-    Object value;
+    GeneralObject value;
     const char* text;
   };
   Loadout loadout;
@@ -72,28 +72,28 @@ TEST(SolvaneSerializier, RootValuesCarryTheirType) {
   loadout.Level = Quality::High;
   Dictionary<std::string, int> named{{"b", 2}, {"a", 1}};
   const Case cases[] = {
-      {Object::Box(7), R"({"$content":7,"$type":"System.Int32"})"},
-      {Object::Box(1.0f), R"({"$content":1.0,"$type":"System.Single"})"},
-      {Object::Box(1.0), R"({"$content":1.0,"$type":"System.Double"})"},
-      {Object::Box(0.1f), R"({"$content":0.1,"$type":"System.Single"})"},
-      {Object::Box(200.0f), R"({"$content":200.0,"$type":"System.Single"})"},
-      {Object::Box(true), R"({"$content":true,"$type":"System.Boolean"})"},
-      {Object::Box("abc"), R"({"$content":"abc","$type":"System.String"})"},
-      {Object::Box(std::int64_t{-5000000000}), R"({"$content":-5000000000,"$type":"System.Int64"})"},
-      {Object::Box(std::uint64_t{18446744073709551615u}), R"({"$content":18446744073709551615,"$type":"System.UInt64"})"},
-      {Object::Box(Quality::Medium), R"({"$content":"Medium","$type":"Tests.Quality"})"},
-      {Object::Box(Mask::C), R"({"$content":"C","$type":"Tests.Mask"})"},
-      {Object::Box(std::vector<int>{1, 2}), R"({"$content":[1,2],"$type":"System.Int32[]"})"},
-      {Object::Box(List<float>{0.5f}), R"({"$content":[0.5],"$type":"System.Collections.Generic.List`1[[System.Single]]"})"},
-      {Object::Box(loadout), R"({"Active":["rope","fly"],"Slots":3,"Level":"High","$type":"Tests.Loadout"})"},
-      {Object::Box(named), R"({"b":2,"a":1,"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
-      {Object(), "null"},
+      {GeneralObject::Box(7), R"({"$content":7,"$type":"System.Int32"})"},
+      {GeneralObject::Box(1.0f), R"({"$content":1.0,"$type":"System.Single"})"},
+      {GeneralObject::Box(1.0), R"({"$content":1.0,"$type":"System.Double"})"},
+      {GeneralObject::Box(0.1f), R"({"$content":0.1,"$type":"System.Single"})"},
+      {GeneralObject::Box(200.0f), R"({"$content":200.0,"$type":"System.Single"})"},
+      {GeneralObject::Box(true), R"({"$content":true,"$type":"System.Boolean"})"},
+      {GeneralObject::Box("abc"), R"({"$content":"abc","$type":"System.String"})"},
+      {GeneralObject::Box(std::int64_t{-5000000000}), R"({"$content":-5000000000,"$type":"System.Int64"})"},
+      {GeneralObject::Box(std::uint64_t{18446744073709551615u}), R"({"$content":18446744073709551615,"$type":"System.UInt64"})"},
+      {GeneralObject::Box(Quality::Medium), R"({"$content":"Medium","$type":"Tests.Quality"})"},
+      {GeneralObject::Box(Mask::C), R"({"$content":"C","$type":"Tests.Mask"})"},
+      {GeneralObject::Box(std::vector<int>{1, 2}), R"({"$content":[1,2],"$type":"System.Int32[]"})"},
+      {GeneralObject::Box(List<float>{0.5f}), R"({"$content":[0.5],"$type":"System.Collections.Generic.List`1[[System.Single]]"})"},
+      {GeneralObject::Box(loadout), R"({"Active":["rope","fly"],"Slots":3,"Level":"High","$type":"Tests.Loadout"})"},
+      {GeneralObject::Box(named), R"({"b":2,"a":1,"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
+      {GeneralObject(), "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(Write(c.value), c.text);
 }
 
 TEST(SolvaneSerializier, NullBothWays) {
-  EXPECT_EQ(Write(Object()), "null");
+  EXPECT_EQ(Write(GeneralObject()), "null");
   EXPECT_EQ(Write(std::shared_ptr<Loadout>()), "null");
   EXPECT_TRUE(Read("null").IsNull());
   EXPECT_EQ(ReadAs<std::shared_ptr<Loadout>>("null"), nullptr);
@@ -210,7 +210,7 @@ TEST(SolvaneSerializier, ReaderTakesIntegersAsInt64AndTheRestAsDouble) {
       {"\"5\"", "System.String"},
   };
   for (const auto& c : cases) {
-    Object o = Read(c.text);
+    GeneralObject o = Read(c.text);
     ASSERT_FALSE(o.IsNull()) << c.text;
     EXPECT_EQ(o.Type()->FullName(), c.type) << c.text;
   }
@@ -308,7 +308,7 @@ TEST(SolvaneSerializier, StringsReadBackTheirEscapes) {
 TEST(SolvaneSerializier, ReaderSkipsCommentsAndTakesMembersInAnyOrder) {
   const char* text = "\xEF\xBB\xBF// the loadout\n{ /* level first */ \"Level\" : \"Medium\", // slots\n"
                      "\"$type\": \"Tests.Loadout\", \"Slots\":4 ,\"Active\":[\"a\" /* one */]}\n// end";
-  Object o = Read(text);
+  GeneralObject o = Read(text);
   const Loadout* l = o.As<Loadout>();
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->Level, Quality::Medium);
@@ -342,7 +342,7 @@ TEST(SolvaneSerializier, RebuildErrorsLeaveOnlyTheirSlotUnset) {
   EXPECT_EQ(ReadAs<int>(R"({"$content":5,"$type":"No.Such.Type"})"), 0);
   EXPECT_EQ(ReadAs<Loadout>("[1,2]").Slots, 0);
   // A record read as general object keeps the members that could be read.
-  const Object record = Read(R"({"Slots":"x","Active":["q"],"$type":"Tests.Loadout"})");
+  const GeneralObject record = Read(R"({"Slots":"x","Active":["q"],"$type":"Tests.Loadout"})");
   const Loadout* partial = record.As<Loadout>();
   ASSERT_NE(partial, nullptr);
   EXPECT_EQ(partial->Active, std::vector<std::string>{"q"});
@@ -352,18 +352,18 @@ TEST(SolvaneSerializier, RebuildErrorsLeaveOnlyTheirSlotUnset) {
 }
 
 TEST(SolvaneSerializier, UntypedTextBecomesNaturalGeneralObjects) {
-  Object o = Read(R"({"n":1,"list":[true,"s",2.5,null],"inner":{"k":{}}})");
-  auto* map = o.As<Dictionary<std::string, Object>>();
+  GeneralObject o = Read(R"({"n":1,"list":[true,"s",2.5,null],"inner":{"k":{}}})");
+  auto* map = o.As<Dictionary<std::string, GeneralObject>>();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(*map->at("n").As<std::int64_t>(), 1);
-  auto* list = map->at("list").As<std::vector<Object>>();
+  auto* list = map->at("list").As<std::vector<GeneralObject>>();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size(), 4u);
   EXPECT_EQ(*(*list)[0].As<bool>(), true);
   EXPECT_EQ(*(*list)[1].As<std::string>(), "s");
   EXPECT_EQ(std::get<double>(*(*list)[2].Primitive()), 2.5);
   EXPECT_TRUE((*list)[3].IsNull());
-  EXPECT_TRUE((map->at("inner").Is<Dictionary<std::string, Object>>()));
+  EXPECT_TRUE((map->at("inner").Is<Dictionary<std::string, GeneralObject>>()));
   EXPECT_EQ(Read(R"({"$content":{"$content":"x"}})").Primitive(), PrimitiveValue(std::string("x")));
 }
 
@@ -413,7 +413,7 @@ TEST(SolvaneSerializier, PointerSlotsWriteTypeOnlyForAnotherRuntimeType) {
   // A base viewed through a reference is written as what it is.
   const Shape& asBase = *circle;
   EXPECT_EQ(Write(asBase), R"({"Radius":3.0,"Name":"round","$type":"Tests.Circle"})");
-  Object general = Read(Write(asBase));
+  GeneralObject general = Read(Write(asBase));
   EXPECT_NE(general.As<Shape>(), nullptr);
   EXPECT_EQ(general.As<Shape>()->Name, "round");
   EXPECT_EQ(general.As<Ring>(), nullptr);
@@ -434,10 +434,10 @@ TEST(SolvaneSerializier, SharedObjectIsWrittenOnceAndReadBackShared) {
   // An object that occurs once gets no "$id"; one reached through a general slot counts too.
   Holder once;
   once.First = shared;
-  once.Anything = Object(shared);
+  once.Anything = GeneralObject(shared);
   EXPECT_EQ(Write(once), R"({"First":{"Radius":1.5,"Name":"","$type":"Tests.Circle","$id":"0"},"Second":null,)"
                          R"("Sealed":null,"Anything":{"$ref":"0"},"$type":"Tests.Holder"})");
-  once.Anything = Object();
+  once.Anything = GeneralObject();
   EXPECT_EQ(Write(once).find("$id"), std::string::npos);
 }
 
@@ -452,7 +452,7 @@ TEST(SolvaneSerializier, IdsFollowTheOrderInWhichWritingCompletes) {
                       R"("Point":{"x":10.0,"y":0.0,"z":0.5},"RoadLinks":[{"Link":{"$ref":"0"},"SpacerLineWidth":0.0}],)" +
                       tail + R"(,"$id":"2"},"SpacerLineWidth":0.25}],)" + tail +
                       R"(,"$id":"0"},{"$ref":"2"}],"$type":"Tests.RoadPoint[]"})");
-  Object o = Read(text);
+  GeneralObject o = Read(text);
   auto* points = o.As<std::vector<std::shared_ptr<RoadPoint>>>();
   ASSERT_NE(points, nullptr);
   ASSERT_EQ(points->size(), 2u);
@@ -470,7 +470,7 @@ TEST(SolvaneSerializier, ReferencesResolveToEarlierOrEnclosingDefinitions) {
   const char* text = R"({"$type":"Tests.RoadPoint[]","$content":[
       {"RoadLinks":[{"SpacerLineWidth":1,"Link":{"RoadLinks":[{"Link":{"$ref":"7"}}],"$id":"8"}}],"$id":"7"},
       {"$ref":"8"}, {"$ref":"7"}, {"$ref":"99"}, null]})";
-  Object o = Read(text);
+  GeneralObject o = Read(text);
   auto* points = o.As<std::vector<std::shared_ptr<RoadPoint>>>();
   ASSERT_NE(points, nullptr);
   ASSERT_EQ(points->size(), 5u);
@@ -497,25 +497,25 @@ TEST(SolvaneSerializier, ReferenceToARecordOfAnotherTypeIsUnset) {
 
 TEST(SolvaneSerializier, EnumerationsByMemberNames) {
   struct Case {
-    Object value;
+    GeneralObject value;
     const char* content;
   };
   const Case cases[] = {
-      {Object::Box(Quality::High), R"("High")"},
-      {Object::Box(static_cast<Quality>(9)), "9"},  // no member: the number, so nothing is lost
-      {Object::Box(Plain::First), R"("First")"},
-      {Object::Box(static_cast<Plain>(-3)), "-3"},
-      {Object::Box(Mask::None), R"("")"},
-      {Object::Box(Mask::A), R"("A")"},
-      {Object::Box(static_cast<Mask>(5)), R"("A,C")"},
-      {Object::Box(static_cast<Mask>(7)), R"("A,B,AB,C")"},
-      {Object::Box(static_cast<Mask>(9)), "9"},  // a bit that no member names
+      {GeneralObject::Box(Quality::High), R"("High")"},
+      {GeneralObject::Box(static_cast<Quality>(9)), "9"},  // no member: the number, so nothing is lost
+      {GeneralObject::Box(Plain::First), R"("First")"},
+      {GeneralObject::Box(static_cast<Plain>(-3)), "-3"},
+      {GeneralObject::Box(Mask::None), R"("")"},
+      {GeneralObject::Box(Mask::A), R"("A")"},
+      {GeneralObject::Box(static_cast<Mask>(5)), R"("A,C")"},
+      {GeneralObject::Box(static_cast<Mask>(7)), R"("A,B,AB,C")"},
+      {GeneralObject::Box(static_cast<Mask>(9)), "9"},  // a bit that no member names
   };
   for (const auto& c : cases) {
     const std::string text = Write(c.value);
     const std::string name = c.value.Type()->FullName();
     EXPECT_EQ(text, std::string(R"({"$content":)") + c.content + R"(,"$type":")" + name + "\"}");
-    Object back = Read(text);
+    GeneralObject back = Read(text);
     ASSERT_EQ(back.Type(), c.value.Type()) << text;
     EXPECT_EQ(Write(back), text);
   }
@@ -530,27 +530,27 @@ TEST(SolvaneSerializier, EnumerationsByMemberNames) {
 
 TEST(SolvaneSerializier, DictionariesAreObjectsOnlyWhenEveryKeyIsAName) {
   struct Case {
-    Object value;
+    GeneralObject value;
     const char* text;
   };
   const Case cases[] = {
-      {Object::Box(Dictionary<int, std::string>{{2, "two"}, {1, "one"}}),
+      {GeneralObject::Box(Dictionary<int, std::string>{{2, "two"}, {1, "one"}}),
        R"({"$content":[{"Key":2,"Value":"two"},{"Key":1,"Value":"one"}],"$type":"System.Collections.Generic.Dictionary`2[[System.Int32],[System.String]]"})"},
-      {Object::Box(Dictionary<std::string, int>{}), R"({"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
-      {Object::Box(Dictionary<Quality, bool>{{Quality::High, true}}),
+      {GeneralObject::Box(Dictionary<std::string, int>{}), R"({"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
+      {GeneralObject::Box(Dictionary<Quality, bool>{{Quality::High, true}}),
        R"({"High":true,"$type":"System.Collections.Generic.Dictionary`2[[Tests.Quality],[System.Boolean]]"})"},
-      {Object::Box(Dictionary<Quality, bool>{{static_cast<Quality>(5), true}}),
+      {GeneralObject::Box(Dictionary<Quality, bool>{{static_cast<Quality>(5), true}}),
        R"({"$content":[{"Key":5,"Value":true}],"$type":"System.Collections.Generic.Dictionary`2[[Tests.Quality],[System.Boolean]]"})"},
       // A key that reads as metadata would turn the object into something else.
-      {Object::Box(Dictionary<std::string, int>{{"a", 1}, {"$ref", 2}}),
+      {GeneralObject::Box(Dictionary<std::string, int>{{"a", 1}, {"$ref", 2}}),
        R"({"$content":[{"Key":"a","Value":1},{"Key":"$ref","Value":2}],"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
-      {Object::Box(std::map<std::string, float>{{"b", 1}, {"a", 2}}),
+      {GeneralObject::Box(std::map<std::string, float>{{"b", 1}, {"a", 2}}),
        R"({"a":2.0,"b":1.0,"$type":"System.Collections.Generic.SortedDictionary`2[[System.String],[System.Single]]"})"},
   };
   for (const auto& c : cases) {
     const std::string text = Write(c.value);
     EXPECT_EQ(text, c.text);
-    Object back = Read(text);
+    GeneralObject back = Read(text);
     ASSERT_EQ(back.Type(), c.value.Type()) << text;
     EXPECT_EQ(Write(back), text);
   }
@@ -562,12 +562,12 @@ TEST(SolvaneSerializier, DictionariesAreObjectsOnlyWhenEveryKeyIsAName) {
 }
 
 TEST(SolvaneSerializier, NestedGeneralMapsAsTheCameraParameterFilesHoldThem) {
-  Dictionary<std::string, Object> modes;
-  Dictionary<std::string, Object> defaults;
-  defaults["FOV"] = Object::Box(std::vector<Object>{Object::Box("Range"), Object::Box(60.0f), Object::Box(20.0f), Object::Box(100.0f)});
-  defaults["Orthographic"] = Object::Box(std::vector<Object>{Object::Box("Bool"), Object::Box(false)});
-  modes["Default"] = Object::Box(defaults);
-  modes["Transitions"] = Object::Box(Dictionary<std::string, Object>{{"Default", Object::Box(0.25f)}});
+  Dictionary<std::string, GeneralObject> modes;
+  Dictionary<std::string, GeneralObject> defaults;
+  defaults["FOV"] = GeneralObject::Box(std::vector<GeneralObject>{GeneralObject::Box("Range"), GeneralObject::Box(60.0f), GeneralObject::Box(20.0f), GeneralObject::Box(100.0f)});
+  defaults["Orthographic"] = GeneralObject::Box(std::vector<GeneralObject>{GeneralObject::Box("Bool"), GeneralObject::Box(false)});
+  modes["Default"] = GeneralObject::Box(defaults);
+  modes["Transitions"] = GeneralObject::Box(Dictionary<std::string, GeneralObject>{{"Default", GeneralObject::Box(0.25f)}});
   const std::string text = Write(modes);
   const std::string map = "System.Collections.Generic.Dictionary`2[[System.String],[System.Object]]";
   EXPECT_EQ(text, R"({"Default":{"FOV":{"$content":[{"$content":"Range","$type":"System.String"},)"
@@ -577,11 +577,11 @@ TEST(SolvaneSerializier, NestedGeneralMapsAsTheCameraParameterFilesHoldThem) {
                   R"({"$content":false,"$type":"System.Boolean"}],"$type":"System.Object[]"},"$type":")" + map +
                       R"("},"Transitions":{"Default":{"$content":0.25,"$type":"System.Single"},"$type":")" + map +
                       R"("},"$type":")" + map + "\"}");
-  Object back = Read(text);
-  auto* root = back.As<Dictionary<std::string, Object>>();
+  GeneralObject back = Read(text);
+  auto* root = back.As<Dictionary<std::string, GeneralObject>>();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->begin()->first, "Default");
-  auto* fov = root->at("Default").As<Dictionary<std::string, Object>>()->at("FOV").As<std::vector<Object>>();
+  auto* fov = root->at("Default").As<Dictionary<std::string, GeneralObject>>()->at("FOV").As<std::vector<GeneralObject>>();
   ASSERT_NE(fov, nullptr);
   EXPECT_EQ(*(*fov)[0].As<std::string>(), "Range");
   EXPECT_EQ(*(*fov)[1].As<float>(), 60.0f);
@@ -594,28 +594,28 @@ TEST(SolvaneSerializier, ProfileStoreKindsRoundTripThroughGeneralObjects) {
   Loadout loadout;
   loadout.Active = {"a"};
   loadout.Slots = 2;
-  const Object values[] = {
-      Object::Box(true),
-      Object::Box(false),
-      Object::Box(std::numeric_limits<int>::min()),
-      Object::Box(std::numeric_limits<std::int64_t>::max()),
-      Object::Box(3.5f),
-      Object::Box(0.1f),
-      Object::Box(FLT_MAX),
-      Object::Box(1.0 / 3.0),
-      Object::Box(Quality::Medium),
-      Object::Box(static_cast<Mask>(6)),
-      Object::Box(std::string("text with \"quotes\" and \xC3\xA9")),
-      Object::Box(std::string()),
-      Object::Box(loadout),
-      Object::Box(Dictionary<std::string, int>{{"x", 1}, {"y", 2}}),
-      Object::Box(Dictionary<int, float>{{3, 0.5f}}),
-      Object::Box(std::vector<std::string>{"p", "q"}),
-      Object::Box(std::vector<bool>{true, false, true}),
+  const GeneralObject values[] = {
+      GeneralObject::Box(true),
+      GeneralObject::Box(false),
+      GeneralObject::Box(std::numeric_limits<int>::min()),
+      GeneralObject::Box(std::numeric_limits<std::int64_t>::max()),
+      GeneralObject::Box(3.5f),
+      GeneralObject::Box(0.1f),
+      GeneralObject::Box(FLT_MAX),
+      GeneralObject::Box(1.0 / 3.0),
+      GeneralObject::Box(Quality::Medium),
+      GeneralObject::Box(static_cast<Mask>(6)),
+      GeneralObject::Box(std::string("text with \"quotes\" and \xC3\xA9")),
+      GeneralObject::Box(std::string()),
+      GeneralObject::Box(loadout),
+      GeneralObject::Box(Dictionary<std::string, int>{{"x", 1}, {"y", 2}}),
+      GeneralObject::Box(Dictionary<int, float>{{3, 0.5f}}),
+      GeneralObject::Box(std::vector<std::string>{"p", "q"}),
+      GeneralObject::Box(std::vector<bool>{true, false, true}),
   };
-  for (const Object& value : values) {
+  for (const GeneralObject& value : values) {
     const std::string text = Write(value);
-    const Object back = Read(text);
+    const GeneralObject back = Read(text);
     ASSERT_EQ(back.Type(), value.Type()) << text;
     EXPECT_EQ(Write(back), text);
     if (value.Primitive()) {
@@ -635,7 +635,7 @@ TEST(SolvaneSerializier, GenericReadTakesTheWrappedForms) {
   EXPECT_EQ(ReadAs<std::vector<int>>(R"({"$content":[1,2],"$type":"System.Int32[]"})"), (std::vector<int>{1, 2}));
   // Another known type names the same value: read as the slot's type.
   EXPECT_EQ(ReadAs<List<int>>(R"({"$content":[3],"$type":"System.Int32[]"})"), (List<int>{3}));
-  EXPECT_EQ(ReadAs<Object>("7").Type()->FullName(), "System.Int64");
+  EXPECT_EQ(ReadAs<GeneralObject>("7").Type()->FullName(), "System.Int64");
 }
 
 // ---- depth
@@ -643,7 +643,7 @@ TEST(SolvaneSerializier, GenericReadTakesTheWrappedForms) {
 TEST(SolvaneSerializier, TenThousandLevelsOfNestingNeitherOverflowNorLose) {
   constexpr int depth = 10000;
   const std::string arrays = std::string(depth, '[') + "1" + std::string(depth, ']');
-  Object nested = Read(arrays);
+  GeneralObject nested = Read(arrays);
   const std::string written = Write(nested);
   std::string expected;
   for (int i = 0; i < depth; ++i) expected += R"({"$content":[)";
@@ -655,7 +655,7 @@ TEST(SolvaneSerializier, TenThousandLevelsOfNestingNeitherOverflowNorLose) {
   std::string objects;
   for (int i = 0; i < depth; ++i) objects += "{\"k\":";
   objects += "null" + std::string(depth, '}');
-  EXPECT_TRUE((Read(objects).Is<Dictionary<std::string, Object>>()));
+  EXPECT_TRUE((Read(objects).Is<Dictionary<std::string, GeneralObject>>()));
 }
 
 TEST(SolvaneSerializier, TenThousandPointChainOfARoadMap) {
@@ -663,7 +663,7 @@ TEST(SolvaneSerializier, TenThousandPointChainOfARoadMap) {
   constexpr int count = 10000;
   const auto line = MakeLine(count);
   const std::string text = Write(line);
-  Object o = Read(text);
+  GeneralObject o = Read(text);
   auto* points = o.As<std::vector<std::shared_ptr<RoadPoint>>>();
   ASSERT_NE(points, nullptr);
   ASSERT_EQ(points->size(), static_cast<std::size_t>(count));
@@ -695,9 +695,9 @@ TEST(SolvaneSerializier, LongOwningChainThroughSharedPointers) {
 }
 
 TEST(SolvaneSerializier, ContainerThatHoldsItselfIsCutOff) {
-  auto list = std::make_shared<std::vector<Object>>();
-  Object self(list, TypeOf<std::vector<Object>>());
-  list->push_back(Object::Box(1));
+  auto list = std::make_shared<std::vector<GeneralObject>>();
+  GeneralObject self(list, TypeOf<std::vector<GeneralObject>>());
+  list->push_back(GeneralObject::Box(1));
   list->push_back(self);
   EXPECT_EQ(Write(self), R"({"$content":[{"$content":1,"$type":"System.Int32"},null],"$type":"System.Object[]"})");
   list->clear();  // breaks the cycle so the list is freed

@@ -1,4 +1,4 @@
-#include "game/foundation/serialization/Object.h"
+#include "game/foundation/serialization/GeneralObject.h"
 
 #include <vector>
 
@@ -7,8 +7,8 @@ namespace {
 
 class ObjectSlot final : public SerialType {
  public:
-  ObjectSlot() : SerialType(TypeKind::Object, "System.Object", typeid(Object)) {}
-  std::shared_ptr<void> Create() const override { return std::make_shared<Object>(); }
+  ObjectSlot() : SerialType(TypeKind::Object, "System.Object", typeid(GeneralObject)) {}
+  std::shared_ptr<void> Create() const override { return std::make_shared<GeneralObject>(); }
 };
 
 // Releasing the head of a long chain (an array in an array in ...) would otherwise recurse
@@ -44,20 +44,20 @@ const SerialType& ObjectSlotType() {
 }
 
 template <>
-const SerialType& TypeOf<Object>() {
+const SerialType& TypeOf<GeneralObject>() {
   return ObjectSlotType();
 }
 
-Object::Object(std::shared_ptr<void> instance, const SerialType& type) noexcept
+GeneralObject::GeneralObject(std::shared_ptr<void> instance, const SerialType& type) noexcept
     : instance_(std::move(instance)), type_(instance_ ? &type : nullptr) {}
 
-Object::~Object() {
+GeneralObject::~GeneralObject() {
   // Leaves hold nothing, and a shared instance is not freed here.
   if (!instance_ || type_->IsLeaf() || instance_.use_count() > 1) return;
   ReleaseFlat(std::move(instance_));
 }
 
-std::optional<PrimitiveValue> Object::Primitive() const {
+std::optional<PrimitiveValue> GeneralObject::Primitive() const {
   if (!type_ || type_->Kind() != TypeKind::Primitive) return std::nullopt;
   return static_cast<const PrimitiveType*>(type_)->Value(instance_.get());
 }

@@ -14,30 +14,30 @@
 
 namespace Game::GlobalComponent {
 
-class Object {
+class GeneralObject {
  public:
-  Object() noexcept = default;
-  Object(std::nullptr_t) noexcept {}
+  GeneralObject() noexcept = default;
+  GeneralObject(std::nullptr_t) noexcept {}
   // An instance of `type` (its complete object).
-  Object(std::shared_ptr<void> instance, const SerialType& type) noexcept;
+  GeneralObject(std::shared_ptr<void> instance, const SerialType& type) noexcept;
   // Shares a record instance, typed by its registered runtime type.
   template <class R>
-  Object(const std::shared_ptr<R>& instance);
+  GeneralObject(const std::shared_ptr<R>& instance);
 
-  Object(const Object&) = default;
-  Object(Object&&) noexcept = default;
-  Object& operator=(const Object&) = default;
-  Object& operator=(Object&&) noexcept = default;
+  GeneralObject(const GeneralObject&) = default;
+  GeneralObject(GeneralObject&&) noexcept = default;
+  GeneralObject& operator=(const GeneralObject&) = default;
+  GeneralObject& operator=(GeneralObject&&) noexcept = default;
   // Deep chains of objects are released one level at a time, never by recursion.
-  ~Object();
+  ~GeneralObject();
 
   // A value as a general object: records and containers are copied into a new instance,
   // shared pointers are shared, and text becomes a std::string.
   template <class T>
-  static Object Box(T value);
+  static GeneralObject Box(T value);
   // As Box, but a plain value is referenced, not copied: valid only while the value lives.
   template <class T>
-  static Object View(const T& value);
+  static GeneralObject View(const T& value);
 
   bool IsNull() const noexcept { return type_ == nullptr; }
   explicit operator bool() const noexcept { return type_ != nullptr; }
@@ -66,17 +66,17 @@ namespace serial_detail {
 // Values that become general objects without a copy of their own: objects, null, shared and
 // weak pointers, and text (always a new std::string).
 template <class U>
-inline constexpr bool IsBoxedAsIs = std::is_same_v<U, Object> || std::is_null_pointer_v<U> ||
+inline constexpr bool IsBoxedAsIs = std::is_same_v<U, GeneralObject> || std::is_null_pointer_v<U> ||
                                     IsSharedPtr<U>::value || IsWeakPtr<U>::value ||
                                     (std::is_convertible_v<const U&, std::string_view> && !std::is_same_v<U, std::string>);
 template <class U>
-Object BoxAsIs(const U& value);
+GeneralObject BoxAsIs(const U& value);
 }  // namespace serial_detail
 
 template <class R>
-Object::Object(const std::shared_ptr<R>& instance) {
+GeneralObject::GeneralObject(const std::shared_ptr<R>& instance) {
   static_assert(serial_detail::IsRecord<std::remove_cv_t<R>>,
-                "only shared pointers to registered records are boxed by reference; use Object::Box");
+                "only shared pointers to registered records are boxed by reference; use GeneralObject::Box");
   const PointerType::Target target = serial_detail::ResolveInstance<R>(instance.get());
   if (!target.object) return;
   instance_ = std::shared_ptr<void>(instance, target.object);
@@ -84,31 +84,31 @@ Object::Object(const std::shared_ptr<R>& instance) {
 }
 
 template <class T>
-Object Object::Box(T value) {
+GeneralObject GeneralObject::Box(T value) {
   using U = std::remove_cv_t<T>;
   if constexpr (serial_detail::IsBoxedAsIs<U>) {
     return serial_detail::BoxAsIs<U>(value);
   } else {
-    return Object(std::make_shared<U>(std::move(value)), TypeOf<U>());
+    return GeneralObject(std::make_shared<U>(std::move(value)), TypeOf<U>());
   }
 }
 
 template <class T>
-Object Object::View(const T& value) {
+GeneralObject GeneralObject::View(const T& value) {
   using U = std::remove_cv_t<T>;
   if constexpr (serial_detail::IsBoxedAsIs<U>) {
     return serial_detail::BoxAsIs<U>(value);
   } else if constexpr (serial_detail::IsRecord<U>) {
     // A polymorphic record passed by reference to its base is viewed as its runtime type.
     const PointerType::Target target = serial_detail::ResolveInstance<U>(&value);
-    return Object(std::shared_ptr<void>(std::shared_ptr<void>(), target.object), *target.type);
+    return GeneralObject(std::shared_ptr<void>(std::shared_ptr<void>(), target.object), *target.type);
   } else {
-    return Object(std::shared_ptr<void>(std::shared_ptr<void>(), const_cast<U*>(&value)), TypeOf<U>());
+    return GeneralObject(std::shared_ptr<void>(std::shared_ptr<void>(), const_cast<U*>(&value)), TypeOf<U>());
   }
 }
 
 template <class T>
-T* Object::As() const {
+T* GeneralObject::As() const {
   if (!type_) return nullptr;
   const SerialType& wanted = TypeOf<T>();
   if (type_ == &wanted) return static_cast<T*>(instance_.get());
@@ -119,7 +119,7 @@ T* Object::As() const {
 }
 
 template <class T>
-std::shared_ptr<T> Object::Shared() const {
+std::shared_ptr<T> GeneralObject::Shared() const {
   T* p = As<T>();
   return p ? std::shared_ptr<T>(instance_, p) : nullptr;
 }
@@ -127,17 +127,17 @@ std::shared_ptr<T> Object::Shared() const {
 namespace serial_detail {
 
 template <class U>
-Object BoxAsIs(const U& value) {
-  if constexpr (std::is_same_v<U, Object>) {
+GeneralObject BoxAsIs(const U& value) {
+  if constexpr (std::is_same_v<U, GeneralObject>) {
     return value;
   } else if constexpr (std::is_null_pointer_v<U>) {
-    return Object();
+    return GeneralObject();
   } else if constexpr (IsSharedPtr<U>::value) {
-    return Object(value);
+    return GeneralObject(value);
   } else if constexpr (IsWeakPtr<U>::value) {
-    return Object(value.lock());
+    return GeneralObject(value.lock());
   } else {
-    return Object(std::make_shared<std::string>(std::string_view(value)), TypeOf<std::string>());
+    return GeneralObject(std::make_shared<std::string>(std::string_view(value)), TypeOf<std::string>());
   }
 }
 
