@@ -1,5 +1,7 @@
 #include "engine/core/Scene.h"
 
+#include <type_traits>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -36,46 +38,40 @@ bool SceneManager::IsRegistered(std::string_view name) {
   return w && w->FindSceneEntry(name);
 }
 
-bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+namespace {
+
+// Looks the scene up and queues its load; an unknown scene is refused with a log line.
+template <class Key>
+std::shared_ptr<AsyncOperation> RequestLoad(Key key, LoadSceneMode mode, bool background) {
   World& w = World::Require();
-  const auto* entry = w.FindSceneEntry(name);
+  const auto* entry = w.FindSceneEntry(key);
   if (!entry) {
-    Log::Error("Scene '{0}' couldn't be loaded because it is not registered", name);
-    return false;
+    if constexpr (std::is_same_v<Key, int>) {
+      Log::Error("Scene with build index {0} couldn't be loaded because it is not registered", key);
+    } else {
+      Log::Error("Scene '{0}' couldn't be loaded because it is not registered", key);
+    }
+    return nullptr;
   }
-  w.RequestLoad(*entry, mode, false);
-  return true;
+  return w.RequestLoad(*entry, mode, background);
+}
+
+}  // namespace
+
+bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+  return RequestLoad(name, mode, false) != nullptr;
 }
 
 bool SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
-  World& w = World::Require();
-  const auto* entry = w.FindSceneEntry(buildIndex);
-  if (!entry) {
-    Log::Error("Scene with build index {0} couldn't be loaded because it is not registered", buildIndex);
-    return false;
-  }
-  w.RequestLoad(*entry, mode, false);
-  return true;
+  return RequestLoad(buildIndex, mode, false) != nullptr;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
-  World& w = World::Require();
-  const auto* entry = w.FindSceneEntry(name);
-  if (!entry) {
-    Log::Error("Scene '{0}' couldn't be loaded because it is not registered", name);
-    return nullptr;
-  }
-  return w.RequestLoad(*entry, mode, true);
+  return RequestLoad(name, mode, true);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
-  World& w = World::Require();
-  const auto* entry = w.FindSceneEntry(buildIndex);
-  if (!entry) {
-    Log::Error("Scene with build index {0} couldn't be loaded because it is not registered", buildIndex);
-    return nullptr;
-  }
-  return w.RequestLoad(*entry, mode, true);
+  return RequestLoad(buildIndex, mode, true);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {

@@ -826,43 +826,15 @@ std::vector<std::string> World::TemplateNames() const {
   return names;
 }
 
-GameObject* World::Prototype(std::string_view name) {
-  auto it = prototypes_.find(name);
-  if (it != prototypes_.end() && it->second->IsAlive()) return it->second;
+GameObject* World::BuildFromRecipe(std::string_view name, Scene* scene,
+                                   const std::function<void(GameObject*)>& place) {
   const Templates::Recipe* recipe = FindRecipe(name);
   if (!recipe) {
     Log::Error("Template '{0}' is not registered", name);
     return nullptr;
   }
   Scene* outerBuilding = buildingScene_;
-  buildingScene_ = templateScene_.get();
-  SuspendActivation();
-  GameObject* root = nullptr;
-  try {
-    root = (*recipe)();
-  } catch (const std::exception& e) {
-    Log::Error("Template '{0}' failed to build: {1}", name, e.what());
-  }
-  buildingScene_ = outerBuilding;
-  ResumeActivation();
-  if (!root) return nullptr;
-  root->SetName(std::string(name));
-  root->templateName_ = std::string(name);
-  root->isPrototype_ = true;
-  prototypes_[std::string(name)] = root;
-  return root;
-}
-
-GameObject* World::InstantiateTemplate(std::string_view name, const Vector3* position, const Quaternion* rotation,
-                                       Transform* parent) {
-  const Templates::Recipe* recipe = FindRecipe(name);
-  if (!recipe) {
-    Log::Error("Template '{0}' is not registered", name);
-    return nullptr;
-  }
-  if (parent && !parent->IsAlive()) parent = nullptr;
-  Scene* outerBuilding = buildingScene_;
-  buildingScene_ = parent ? parent->gameObject()->GetScene() : TargetScene();
+  buildingScene_ = scene;
   SuspendActivation();
   GameObject* root = nullptr;
   try {
@@ -871,15 +843,35 @@ GameObject* World::InstantiateTemplate(std::string_view name, const Vector3* pos
     Log::Error("Template '{0}' failed to build: {1}", name, e.what());
   }
   if (root) {
-    root->SetName(std::string(name) + "(Clone)");
     root->templateName_ = std::string(name);
-    if (parent) root->transform()->SetParent(parent, false);
-    if (position) root->transform()->SetPosition(*position);
-    if (rotation) root->transform()->SetRotation(*rotation);
+    place(root);
   }
   buildingScene_ = outerBuilding;
   ResumeActivation();
   return root;
+}
+
+GameObject* World::Prototype(std::string_view name) {
+  auto it = prototypes_.find(name);
+  if (it != prototypes_.end() && it->second->IsAlive()) return it->second;
+  GameObject* root = BuildFromRecipe(name, templateScene_.get(), [&](GameObject* r) {
+    r->SetName(std::string(name));
+    r->isPrototype_ = true;
+  });
+  if (root) prototypes_[std::string(name)] = root;
+  return root;
+}
+
+GameObject* World::InstantiateTemplate(std::string_view name, const Vector3* position, const Quaternion* rotation,
+                                       Transform* parent) {
+  if (parent && !parent->IsAlive()) parent = nullptr;
+  Scene* scene = parent ? parent->gameObject()->GetScene() : TargetScene();
+  return BuildFromRecipe(name, scene, [&](GameObject* root) {
+    root->SetName(std::string(name) + "(Clone)");
+    if (parent) root->transform()->SetParent(parent, false);
+    if (position) root->transform()->SetPosition(*position);
+    if (rotation) root->transform()->SetRotation(*rotation);
+  });
 }
 
 // ---- static conveniences ------------------------------------------------------------------------

@@ -190,6 +190,7 @@ class World {
   void RemoveBehaviour(Component* c);
   void CompactBehaviours();
   void FlushDeferredActivation();
+  GameObject* BuildFromRecipe(std::string_view name, Scene* scene, const std::function<void(GameObject*)>& place);
   bool ReconcileComponentState(Component* c, const std::shared_ptr<ObjectLife>& objectLife);
   Scene* TargetScene();
   void CompactScenes();

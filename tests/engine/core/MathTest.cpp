@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/MathAsserts.h"
+
 #include "engine/core/Random.h"
 #include "engine/core/math/Geometry.h"
 
 using namespace Engine;
 
-namespace {
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps) << a << " vs " << b;
-  EXPECT_NEAR(a.y, b.y, eps) << a << " vs " << b;
-  EXPECT_NEAR(a.z, b.z, eps) << a << " vs " << b;
-}
-}  // namespace
+using Engine::Testing::ExpectNear;
 
 TEST(Quaternion, PositiveYawTurnsForwardTowardRight) {
   ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::Forward(), Vector3::Right());

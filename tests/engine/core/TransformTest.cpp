@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/MathAsserts.h"
+
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
 using Engine::Testing::TestWorld;
 
-namespace {
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps) << a << " vs " << b;
-  EXPECT_NEAR(a.y, b.y, eps) << a << " vs " << b;
-  EXPECT_NEAR(a.z, b.z, eps) << a << " vs " << b;
-}
-}  // namespace
+using Engine::Testing::ExpectNear;
 
 TEST(Transform, ParentingKeepsWorldPlacementOrLocalValues) {
   TestWorld tw;
