@@ -1,0 +1,305 @@
+// Which pairs may touch, which pairs touch after a step, and the enter, stay and exit callbacks.
+#include <algorithm>
+#include <exception>
+
+#include "engine/physics/detail/Internal.h"
+
+namespace Engine::detail {
+namespace {
+
+// A pair starts touching within this gap and keeps touching until the gap passes the second one, so a
+// resting body never flickers between enter and exit.
+constexpr float kEnterGap = 0.005f;
+constexpr float kStayGap = 0.02f;
+
+enum EventKind { kEnter = 0, kStay = 1, kExit = 2 };
+
+const Actor* ActorOf(const btCollisionObject* o) { return static_cast<const Actor*>(o->getUserPointer()); }
+
+Rigidbody* BodyOf(const Actor& a) { return a.kind == Actor::Kind::Static ? nullptr : a.body; }
+
+bool IsEngineComponent(Component* c) {
+  return dynamic_cast<Transform*>(c) || dynamic_cast<Collider*>(c) || dynamic_cast<Rigidbody*>(c) ||
+         dynamic_cast<Joint*>(c);
+}
+
+// The components that hear about a collider: those of its object and of its body's object.
+std::vector<Ref<Component>> Listeners(Collider& self) {
+  std::vector<Ref<Component>> out;
+  auto add = [&out](GameObject* go) {
+    for (auto& comp : go->Components())
+      if (!IsEngineComponent(comp.get())) out.emplace_back(comp.get());
+  };
+  add(self.gameObject());
+  Rigidbody* body = self.attachedRigidbody();
+  if (body && body->gameObject() != self.gameObject()) add(body->gameObject());
+  return out;
+}
+
+template <class F>
+void Call(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error("{0}.{1} on '{2}': {3}", c->TypeName(), hook, c->IsAlive() ? c->Name() : std::string("?"), e.what());
+  }
+}
+
+Vector3 VelocityOf(const Collider& c) {
+  ColliderState* st = PhysicsAccess::State(c);
+  if (!st || !st->body) return {};
+  BodyState* bs = PhysicsAccess::State(*st->body);
+  return bs ? bs->preStepVelocity : Vector3{};
+}
+
+bool Awake(const Collider& c) {
+  ColliderState* st = PhysicsAccess::State(c);
+  if (!st || !st->body) return false;
+  BodyState* bs = PhysicsAccess::State(*st->body);
+  return bs && bs->body->isActive();
+}
+
+}  // namespace
+
+// ---- filters ------------------------------------------------------------------------------------
+
+bool WorldImpl::Ignored(const Collider& a, const Collider& b) const {
+  if (ignoredPairs.empty()) return false;
+  int x = a.GetInstanceID(), y = b.GetInstanceID();
+  return ignoredPairs.count({std::min(x, y), std::max(x, y)}) > 0;
+}
+
+bool WorldImpl::MayInteract(const Actor& a, const Actor& b) const {
+  Rigidbody* ba = BodyOf(a);
+  Rigidbody* bb = BodyOf(b);
+  if (!ba && !bb) return false;
+  if (ba && ba == bb) return false;
+  bool ta = a.kind != Actor::Kind::Body && a.collider->IsTrigger();
+  bool tb = b.kind != Actor::Kind::Body && b.collider->IsTrigger();
+  if (!ta && !tb) {
+    // Solid contact needs a dynamic body on one side.
+    bool da = a.kind == Actor::Kind::Body && !a.body->IsKinematic();
+    bool db = b.kind == Actor::Kind::Body && !b.body->IsKinematic();
+    if (!da && !db) return false;
+  }
+  auto bits = [this](const Actor& x) -> std::uint32_t {
+    if (x.kind == Actor::Kind::Body) return PhysicsAccess::State(*x.body)->layerBits;
+    return 1u << PhysicsAccess::State(*x.collider)->layer;
+  };
+  auto touches = [this](const Actor& x) -> std::uint32_t {
+    if (x.kind == Actor::Kind::Body) return PhysicsAccess::State(*x.body)->collidesWith;
+    return layerMatrix[static_cast<std::size_t>(PhysicsAccess::State(*x.collider)->layer)];
+  };
+  if ((touches(a) & bits(b)) == 0) return false;
+  if (a.kind != Actor::Kind::Body && b.kind != Actor::Kind::Body && Ignored(*a.collider, *b.collider)) return false;
+  return true;
+}
+
+bool WorldImpl::CollidersMayInteract(const Collider& a, const Collider& b) const {
+  ColliderState* sa = PhysicsAccess::State(a);
+  ColliderState* sb = PhysicsAccess::State(b);
+  if (!sa || !sb || sa->mode == ColliderState::Mode::Detached || sb->mode == ColliderState::Mode::Detached) return false;
+  return LayersTouch(sa->layer, sb->layer) && !Ignored(a, b);
+}
+
+bool WorldImpl::Passes(const Collider& c, const QueryFilter& f) const {
+  ColliderState* st = PhysicsAccess::State(c);
+  if (!st) return false;
+  if (st->mode != ColliderState::Mode::Static && st->mode != ColliderState::Mode::Follower &&
+      st->mode != ColliderState::Mode::Child)
+    return false;
+  if (((f.mask >> st->layer) & 1u) == 0) return false;
+  if (c.IsTrigger() && !f.triggers) return false;
+  return !(f.ignoreBody && st->body == f.ignoreBody);
+}
+
+bool WorldImpl::ActorPasses(const Actor& a, const QueryFilter& f) const {
+  if (a.kind == Actor::Kind::Body) {
+    if (f.ignoreBody == a.body) return false;
+    return (PhysicsAccess::State(*a.body)->layerBits & f.mask) != 0;
+  }
+  return Passes(*a.collider, f);
+}
+
+Collider* WorldImpl::Resolve(const btCollisionObject* object, int childIndex) const {
+  const Actor* a = ActorOf(object);
+  if (!a) return nullptr;
+  if (a->kind != Actor::Kind::Body) return a->collider;
+  const BodyState* bs = PhysicsAccess::State(*a->body);
+  if (childIndex >= 0 && static_cast<std::size_t>(childIndex) < bs->children.size())
+    return bs->children[static_cast<std::size_t>(childIndex)];
+  return bs->children.size() == 1 ? bs->children.front() : nullptr;
+}
+
+// ---- after the step -----------------------------------------------------------------------------
+
+void WorldImpl::CollectContacts() {
+  struct Gathered {
+    Collider* lo = nullptr;
+    Collider* hi = nullptr;
+    bool trigger = false;
+    float gap = Mathf::Infinity;
+    std::vector<ContactPoint> points;  // normals toward lo
+    Vector3 impulse;                   // toward lo
+  };
+  std::map<PairKey, Gathered> found;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const Actor* a0 = ActorOf(o0);
+    const Actor* a1 = ActorOf(o1);
+    if (!a0 || !a1 || !MayInteract(*a0, *a1)) continue;
+    for (int j = 0; j < m->getNumContacts(); ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      float gap = pt.getDistance();
+      if (gap > kStayGap) continue;
+      Collider* c0 = Resolve(o0, pt.m_index0);
+      Collider* c1 = Resolve(o1, pt.m_index1);
+      if (!c0 || !c1 || c0 == c1 || !CollidersMayInteract(*c0, *c1)) continue;
+      int id0 = c0->GetInstanceID(), id1 = c1->GetInstanceID();
+      bool swap = id0 > id1;
+      PairKey key{std::min(id0, id1), std::max(id0, id1)};
+      Gathered& g = found[key];
+      if (!g.lo) {
+        g.lo = swap ? c1 : c0;
+        g.hi = swap ? c0 : c1;
+        g.trigger = c0->IsTrigger() || c1->IsTrigger();
+      }
+      // Bullet's normal points from body 1 toward body 0.
+      Vector3 n = FromBt(pt.m_normalWorldOnB);
+      if (swap) n = -n;
+      Vector3 point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      g.points.push_back({point, n, gap, g.lo, g.hi});
+      g.impulse += n * pt.getAppliedImpulse();
+      g.gap = std::min(g.gap, gap);
+    }
+  }
+
+  struct Pending {
+    PairKey key;
+    EventKind kind;
+    Gathered* gathered = nullptr;
+    PairRecord old;
+  };
+  std::vector<Pending> events;
+  std::map<PairKey, PairRecord> next;
+  for (auto& [key, g] : found) {
+    auto old = contacts.find(key);
+    bool known = old != contacts.end() && old->second.trigger == g.trigger;
+    if (g.gap > (known ? kStayGap : kEnterGap)) continue;
+    PairRecord rec = known ? old->second : PairRecord{};
+    if (!known) {
+      rec.lo = g.lo;
+      rec.hi = g.hi;
+      rec.trigger = g.trigger;
+    }
+    rec.relativeVelocityLo = VelocityOf(*g.hi) - VelocityOf(*g.lo);
+    next[key] = rec;
+    events.push_back({key, known ? kStay : kEnter, &g, {}});
+  }
+  for (auto& [key, rec] : contacts) {
+    auto n = next.find(key);
+    if (n == next.end() || n->second.trigger != rec.trigger) events.push_back({key, kExit, nullptr, rec});
+  }
+  // Exits of a pair go before its new enter (a trigger flag that flipped), and pairs go in id order.
+  std::stable_sort(events.begin(), events.end(), [](const Pending& a, const Pending& b) {
+    if (!(a.key == b.key)) return a.key < b.key;
+    return a.kind == kExit && b.kind != kExit;
+  });
+  contacts = std::move(next);
+
+  for (Pending& e : events) {
+    if (e.kind == kExit) {
+      Collider* lo = e.old.lo.Get();
+      Collider* hi = e.old.hi.Get();
+      if (!lo || !hi) continue;
+      Ref<Collider> hiRef = e.old.hi;
+      if (e.old.announcedLo) {
+        if (e.old.trigger) DeliverTrigger(*lo, *hi, kExit);
+        else DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit);
+      }
+      lo = e.old.lo.Get();
+      hi = hiRef.Get();
+      if (e.old.announcedHi && lo && hi) {
+        if (e.old.trigger) DeliverTrigger(*hi, *lo, kExit);
+        else DeliverCollision(*hi, *lo, nullptr, {}, -e.old.relativeVelocityLo, kExit);
+      }
+      continue;
+    }
+    // Each side in turn; a callback may have ended the pair (and reported its exit) meanwhile.
+    for (int side = 0; side < 2; ++side) {
+      auto it = contacts.find(e.key);
+      if (it == contacts.end()) break;
+      PairRecord& rec = it->second;
+      Collider* lo = rec.lo.Get();
+      Collider* hi = rec.hi.Get();
+      if (!lo || !hi) break;
+      if (e.kind == kStay && !Awake(*lo) && !Awake(*hi)) break;  // resting pairs stay quiet
+      bool isLo = side == 0;
+      bool& announced = isLo ? rec.announcedLo : rec.announcedHi;
+      if (e.kind == kStay && !announced) continue;
+      announced = true;
+      Collider& self = isLo ? *lo : *hi;
+      Collider& other = isLo ? *hi : *lo;
+      if (rec.trigger) {
+        DeliverTrigger(self, other, e.kind);
+        continue;
+      }
+      std::vector<ContactPoint> points = e.gathered->points;
+      Vector3 impulse = e.gathered->impulse;
+      Vector3 rel = rec.relativeVelocityLo;
+      if (!isLo) {
+        for (ContactPoint& p : points) {
+          p.normal = -p.normal;
+          std::swap(p.thisCollider, p.otherCollider);
+        }
+        impulse = -impulse;
+        rel = -rel;
+      }
+      DeliverCollision(self, other, &points, impulse, rel, e.kind);
+    }
+  }
+}
+
+void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* points, Vector3 impulse,
+                                 Vector3 relativeVelocity, int kind) {
+  std::vector<Ref<Component>> listeners = Listeners(self);
+  if (listeners.empty()) return;
+  Ref<Collider> selfRef(&self), otherRef(&other);
+  Collision collision;
+  PhysicsAccess::Fill(collision, &other, other.attachedRigidbody(), impulse, relativeVelocity);
+  if (points) PhysicsAccess::Contacts(collision) = *points;
+  static constexpr const char* kNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+  for (auto& l : listeners) {
+    if (!selfRef || !otherRef) return;
+    Component* c = l.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    Call(c, kNames[kind], [&] {
+      if (kind == kEnter) c->OnCollisionEnter(collision);
+      else if (kind == kStay) c->OnCollisionStay(collision);
+      else c->OnCollisionExit(collision);
+    });
+  }
+}
+
+void WorldImpl::DeliverTrigger(Collider& self, Collider& other, int kind) {
+  std::vector<Ref<Component>> listeners = Listeners(self);
+  if (listeners.empty()) return;
+  Ref<Collider> selfRef(&self), otherRef(&other);
+  static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+  for (auto& l : listeners) {
+    if (!selfRef || !otherRef) return;
+    Component* c = l.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    Call(c, kNames[kind], [&] {
+      if (kind == kEnter) c->OnTriggerEnter(other);
+      else if (kind == kStay) c->OnTriggerStay(other);
+      else c->OnTriggerExit(other);
+    });
+  }
+}
+
+}  // namespace Engine::detail

@@ -1,0 +1,330 @@
+#pragma once
+// The Bullet side of the physics module. Included by the module's sources only.
+
+#include "engine/physics/detail/Bullet.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace Engine::detail {
+
+// ---- conversions --------------------------------------------------------------------------------
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
+inline Quaternion RotationOf(const btTransform& t) {
+  btQuaternion q;
+  t.getBasis().getRotation(q);
+  return FromBt(q).Normalized();
+}
+inline bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+inline bool Finite(Quaternion q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+// Poses within these count as the same, so float noise of the hierarchy never reads as a teleport.
+bool SamePose(const btTransform& a, const btTransform& b);
+
+// ---- the objects Bullet sees --------------------------------------------------------------------
+
+struct WorldImpl;
+struct BodyState;
+
+// Set as the user pointer of every collision object of ours.
+struct Actor {
+  enum class Kind { Static, Follower, Body };
+  Kind kind = Kind::Static;
+  Collider* collider = nullptr;  // Static and Follower
+  Rigidbody* body = nullptr;     // Body, and the body a Follower moves with
+};
+
+struct ColliderState {
+  enum class Mode { Detached, Static, Child, Follower, Shapeless };
+  WorldImpl* world = nullptr;
+  Collider* owner = nullptr;
+  std::size_t index = 0;  // in WorldImpl::colliders
+  bool isWheel = false;
+
+  ShapeDesc desc;  // as built
+  std::unique_ptr<btCollisionShape> shape;
+  // Concave meshes: the triangles Bullet reads and the unscaled tree the scaled shape wraps.
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  std::unique_ptr<btCollisionShape> innerShape;
+  std::shared_ptr<const CollisionMesh> meshKeepAlive;
+  std::vector<int> meshIndices;
+
+  Mode mode = Mode::Detached;
+  Rigidbody* body = nullptr;
+  int childIndex = -1;
+  std::unique_ptr<btCollisionObject> object;  // Static and Follower
+  Actor actor;
+
+  btTransform placed = btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
+  Vector3 srcPosition;  // the transform's pose when last placed, compared exactly to skip unmoved colliders
+  Quaternion srcRotation{0, 0, 0, 0};
+  int layer = 0;
+  Transform* parent = nullptr;
+  Transform* root = nullptr;
+  Vector3 scale{1, 1, 1};
+  bool dirty = true;
+  bool inDirtyList = false;
+  bool loggedConcave = false;
+};
+
+struct BodyState {
+  WorldImpl* world = nullptr;
+  Rigidbody* owner = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  Actor actor;
+  std::vector<Collider*> children;  // in compound order
+  std::vector<Collider*> attached;  // followers, wheels and shapeless colliders riding on the body
+
+  btTransform pose = btTransform::getIdentity();      // the transform's pose the simulation agrees with
+  Vector3 srcPosition;  // the transform's pose when last read or written, compared exactly
+  Quaternion srcRotation{0, 0, 0, 0};
+  btTransform comFrame = btTransform::getIdentity();  // centre of mass and inertia axes in the pose frame
+  Vector3 autoCom;
+  Vector3 autoInertia{1, 1, 1};
+  Quaternion autoInertiaRotation;
+  bool compoundDirty = true;
+  bool massDirty = true;
+  std::uint32_t layerBits = 0;     // layers of the non-trigger children
+  std::uint32_t collidesWith = 0;  // layers those touch
+  int depth = 0;
+
+  bool hasMovePosition = false, hasMoveRotation = false;
+  Vector3 movePosition;
+  Quaternion moveRotation;
+
+  Vector3 force, acceleration, impulse, velocityChange;
+  Vector3 torque, angularAcceleration, angularImpulse, angularVelocityChange;
+  bool wakeRequested = false;
+  Vector3 preStepVelocity;
+  btTransform lastGoodFrame = btTransform::getIdentity();
+
+  bool HasAccumulated() const;
+  void ClearAccumulated();
+};
+
+struct WheelState {
+  bool grounded = false;
+  WheelHit hit;
+  float extension = 0;  // current distance of the wheel centre below its top position
+  float omega = 0;      // rad/s
+  float spin = 0;       // degrees of roll, for the pose
+  float lastSteer = 0;
+  bool warnedNoBody = false;
+};
+
+struct JointState {
+  WorldImpl* world = nullptr;
+  Joint* owner = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  Rigidbody* bodyA = nullptr;
+  Rigidbody* bodyB = nullptr;
+  bool framesKnown = false;
+  btTransform localA = btTransform::getIdentity();  // joint frame in A's pose frame
+  btTransform localB = btTransform::getIdentity();  // in B's pose frame, or world space without B
+  bool dirty = true;
+  bool warnedNoBody = false;
+};
+
+// ---- contacts -----------------------------------------------------------------------------------
+
+struct PairKey {
+  int lo = 0, hi = 0;  // instance ids
+  friend bool operator<(const PairKey& a, const PairKey& b) { return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi; }
+  friend bool operator==(const PairKey& a, const PairKey& b) { return a.lo == b.lo && a.hi == b.hi; }
+};
+
+struct PairRecord {
+  Ref<Collider> lo, hi;
+  bool trigger = false;
+  bool announcedLo = false, announcedHi = false;
+  Vector3 relativeVelocityLo;  // other minus this, seen from lo
+};
+
+// ---- the world ----------------------------------------------------------------------------------
+
+struct OverlapFilter : btOverlapFilterCallback {
+  WorldImpl* world = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+struct QueryFilter {
+  std::uint32_t mask = 0xffffffffu;
+  bool triggers = true;
+  const Rigidbody* ignoreBody = nullptr;
+};
+
+struct WorldImpl {
+  explicit WorldImpl(World& w);
+  ~WorldImpl();
+
+  World& world;
+  OverlapFilter filter;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics;
+
+  std::vector<Collider*> colliders;  // null where one left; compacted at the next flush
+  std::vector<Rigidbody*> bodies;
+  std::vector<WheelCollider*> wheels;
+  std::vector<Joint*> joints;
+  std::vector<Collider*> dirtyColliders;
+  std::vector<Rigidbody*> bodyOrder;  // parents before children, for writing poses back
+  bool collidersHaveHoles = false;
+  bool attachmentsDirty = false;
+  bool bodyOrderDirty = true;
+  bool jointsDirty = false;
+
+  std::array<std::uint32_t, kLayerCount> layerMatrix{};
+  std::set<std::pair<int, int>> ignoredPairs;
+  Vector3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
+  bool autoSync = false;
+  std::int64_t steps = 0;
+  float lastDt = 0.02f;
+
+  std::map<PairKey, PairRecord> contacts;
+
+  // Registration, from the components' enable and disable hooks.
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& b);
+  void RemoveBody(Rigidbody& b);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
+  void MarkDirty(Collider& c);
+
+  // Structure: attachments, shapes, compounds, masses and joints brought up to date.
+  void Flush();
+  void ResolveAttachments();
+  void RebuildCollider(Collider& c);
+  void Detach(Collider& c, bool wake);
+  void RebuildCompound(Rigidbody& b);
+  void RecomputeMass(Rigidbody& b);
+  void ApplyBodyFlags(Rigidbody& b);
+  void RefreshProxy(btCollisionObject* object);
+  void UpdateLayerBits(Rigidbody& b);
+  void RebuildJoint(Joint& j);
+  void DropJointsOf(const Rigidbody& b);
+
+  // Placement: transforms into the simulation.
+  void SyncPlacements();
+  void SyncBody(Rigidbody& b);
+  void SyncCollider(Collider& c);
+  void WakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
+
+  // The step.
+  void Step(float dt);
+  void UpdateWheels(float dt);
+  void ApplyForces(float dt);
+  void WriteBack();
+  void CheckJointBreaks();
+
+  // Contacts and callbacks.
+  void CollectContacts();
+  void DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* contacts, Vector3 impulse,
+                        Vector3 relativeVelocity, int kind);
+  void DeliverTrigger(Collider& self, Collider& other, int kind);
+
+  // Filters.
+  bool LayersTouch(int a, int b) const { return (layerMatrix[static_cast<std::size_t>(a)] >> b) & 1u; }
+  bool Ignored(const Collider& a, const Collider& b) const;
+  bool MayInteract(const Actor& a, const Actor& b) const;
+  bool CollidersMayInteract(const Collider& a, const Collider& b) const;
+  bool Passes(const Collider& c, const QueryFilter& f) const;
+  bool ActorPasses(const Actor& a, const QueryFilter& f) const;
+  Collider* Resolve(const btCollisionObject* object, int childIndex) const;
+
+  // Queries (the caller has flushed).
+  void PrepareQuery();
+  void RayAll(const Ray& ray, float maxDistance, const QueryFilter& f, std::vector<RaycastHit>& out, bool closestOnly);
+  void Sweep(const btConvexShape& shape, const btTransform& from, Vector3 direction, float maxDistance,
+             const QueryFilter& f, std::vector<RaycastHit>& out, bool closestOnly);
+  void Overlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f, std::vector<Collider*>& out,
+               bool anyOnly);
+
+  std::uint64_t Hash() const;
+};
+
+// ---- private access for the module's own code ---------------------------------------------------
+
+struct PhysicsAccess {
+  static WorldImpl& Impl(PhysicsWorld& w) { return *w.impl_; }
+  static const WorldImpl& Impl(const PhysicsWorld& w) { return *w.impl_; }
+  static ColliderState* State(const Collider& c) { return c.state_.get(); }
+  static BodyState* State(const Rigidbody& b) { return b.state_.get(); }
+  static JointState* State(const Joint& j) { return j.state_.get(); }
+  static std::unique_ptr<ColliderState>& Slot(Collider& c) { return c.state_; }
+  static std::unique_ptr<BodyState>& Slot(Rigidbody& b) { return b.state_; }
+  static std::unique_ptr<JointState>& Slot(Joint& j) { return j.state_; }
+  static std::unique_ptr<WheelState>& Wheel(WheelCollider& w) { return w.wheel_; }
+  static ShapeDesc Describe(const Collider& c) { return c.Describe(); }
+  static Vector3& StoredVelocity(Rigidbody& b) { return b.storedVelocity_; }
+  static Vector3& StoredAngularVelocity(Rigidbody& b) { return b.storedAngularVelocity_; }
+  static void SetBroken(Joint& j) { j.broken_ = true; }
+  static bool ComSet(const Rigidbody& b) { return b.comSet_; }
+  static Vector3 Com(const Rigidbody& b) { return b.com_; }
+  static bool InertiaSet(const Rigidbody& b) { return b.inertiaSet_; }
+  static Vector3 Inertia(const Rigidbody& b) { return b.inertia_; }
+  static bool InertiaRotationSet(const Rigidbody& b) { return b.inertiaRotationSet_; }
+  static Quaternion InertiaRotation(const Rigidbody& b) { return b.inertiaRotation_; }
+  static Vector3& ConnectedAnchor(Joint& j) { return j.connectedAnchor_; }
+  static bool ConnectedWasSet(const Joint& j) { return j.connected_.Raw() != nullptr; }
+  static Collision& Fill(Collision& c, Collider* other, Rigidbody* body, Vector3 impulse, Vector3 relativeVelocity) {
+    c.collider_ = other;
+    c.rigidbody_ = body;
+    c.impulse_ = impulse;
+    c.relativeVelocity_ = relativeVelocity;
+    return c;
+  }
+  static std::vector<ContactPoint>& Contacts(Collision& c) { return c.contacts_; }
+};
+
+// The world's physics, made on first use.
+WorldImpl* CurrentImpl();
+// The world the component is registered with, or the current one.
+WorldImpl* ImplFor(const Component& c);
+
+// ---- shapes and geometry (Shapes.cpp) -----------------------------------------------------------
+
+// Builds a new Bullet shape for a description; null for Kind::None or unusable input.
+bool BuildShape(ColliderState& s, const ShapeDesc& desc);
+// Updates a shape of the same kind in place; false when it must be rebuilt.
+bool ResizeShape(ColliderState& s, const ShapeDesc& desc);
+// Volume, for sharing a body's mass between its colliders.
+float ShapeVolume(const ShapeDesc& desc);
+// Principal inertia per unit mass about the shape's own origin, in its own axes, and its centroid.
+void ShapeUnitInertia(const ShapeDesc& desc, Vector3& inertia, Vector3& centroid);
+// The world frame of a collider's shape from its transform now.
+btTransform ShapeWorldFrame(const Collider& c, const ShapeDesc& desc);
+// World bounds and nearest point from a description and a frame.
+Bounds ShapeBounds(const ShapeDesc& desc, const btTransform& frame);
+Vector3 ShapeClosestPoint(const ShapeDesc& desc, const btCollisionShape* shape, const btTransform& frame, Vector3 p);
+// A ray against one shape in its world frame: distance along the unit direction, point and normal.
+bool ShapeRaycast(const ShapeDesc& desc, const btCollisionShape* shape, const btTransform& frame, Vector3 origin,
+                  Vector3 direction, float maxDistance, float& distance, Vector3& normal, int& triangle);
+
+}  // namespace Engine::detail

@@ -1,0 +1,222 @@
+// Ray, sweep and overlap queries against the simulation, with layer masks and the trigger choice.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/detail/Internal.h"
+
+namespace Engine::detail {
+namespace {
+
+// Rays and sweeps longer than this are cut to it; the city is far smaller.
+constexpr float kMaxQueryLength = 1e6f;
+
+const Actor* ActorOf(const btCollisionObject* o) { return static_cast<const Actor*>(o->getUserPointer()); }
+
+void SortHits(std::vector<RaycastHit>& hits) {
+  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->GetInstanceID() < b.collider->GetInstanceID();
+  });
+}
+
+// Visits the broadphase leaves a ray crosses and tests each collider exactly.
+struct RayGather : btBroadphaseRayCallback {
+  const WorldImpl* world = nullptr;
+  const QueryFilter* filter = nullptr;
+  Vector3 origin, direction;
+  float maxDistance = 0;
+  bool closestOnly = false;
+  std::vector<RaycastHit>* out = nullptr;
+
+  void Test(Collider& c, const btCollisionShape* shape, const btTransform& frame) {
+    if (!world->Passes(c, *filter)) return;
+    const ColliderState* st = PhysicsAccess::State(c);
+    float limit = closestOnly && !out->empty() ? out->front().distance : maxDistance;
+    float distance = 0;
+    Vector3 normal;
+    int triangle = -1;
+    if (!ShapeRaycast(st->desc, shape, frame, origin, direction, limit, distance, normal, triangle)) return;
+    RaycastHit hit;
+    hit.point = origin + direction * distance;
+    hit.normal = normal;
+    hit.distance = distance;
+    hit.triangleIndex = triangle;
+    hit.collider = &c;
+    hit.rigidbody = st->body;
+    if (closestOnly) {
+      if (out->empty()) out->push_back(hit);
+      else if (distance < out->front().distance ||
+               (distance == out->front().distance && c.GetInstanceID() < out->front().collider->GetInstanceID()))
+        out->front() = hit;
+    } else {
+      out->push_back(hit);
+    }
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const Actor* a = ActorOf(o);
+    if (!a || !world->ActorPasses(*a, *filter)) return true;
+    if (a->kind != Actor::Kind::Body) {
+      Test(*a->collider, o->getCollisionShape(), o->getWorldTransform());
+      return true;
+    }
+    const BodyState* bs = PhysicsAccess::State(*a->body);
+    const btTransform& bodyFrame = o->getWorldTransform();
+    for (std::size_t i = 0; i < bs->children.size(); ++i) {
+      Collider* c = bs->children[i];
+      Test(*c, bs->compound->getChildShape(static_cast<int>(i)), bodyFrame * bs->compound->getChildTransform(static_cast<int>(i)));
+    }
+    return true;
+  }
+};
+
+struct SweepGather : btCollisionWorld::ConvexResultCallback {
+  const WorldImpl* world = nullptr;
+  const QueryFilter* filter = nullptr;
+  Vector3 direction;
+  float length = 0;
+  bool closestOnly = false;
+  std::vector<RaycastHit>* out = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const Actor* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return a && world->ActorPasses(*a, *filter);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const Actor* a = ActorOf(r.m_hitCollisionObject);
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = a && a->kind == Actor::Kind::Body ? world->Resolve(r.m_hitCollisionObject, child)
+                                                    : world->Resolve(r.m_hitCollisionObject, -1);
+    if (!c || !world->Passes(*c, *filter)) return m_closestHitFraction;
+    Vector3 n = FromBt(normalInWorldSpace ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal)
+                    .Normalized();
+    if (Vector3::Dot(n, direction) > 0) n = -n;
+    RaycastHit hit;
+    hit.point = FromBt(r.m_hitPointLocal);
+    hit.normal = n;
+    hit.distance = r.m_hitFraction * length;
+    hit.collider = c;
+    hit.rigidbody = PhysicsAccess::State(*c)->body;
+    if (a && a->kind != Actor::Kind::Body && PhysicsAccess::State(*c)->desc.kind == ShapeDesc::Kind::ConcaveMesh &&
+        r.m_localShapeInfo)
+      hit.triangleIndex = r.m_localShapeInfo->m_triangleIndex;
+    if (closestOnly) {
+      if (out->empty() || hit.distance < out->front().distance) {
+        out->clear();
+        out->push_back(hit);
+        m_closestHitFraction = r.m_hitFraction;
+      }
+      return m_closestHitFraction;
+    }
+    // Every hit, so the fraction Bullet prunes with stays at the full length; one entry per collider.
+    for (RaycastHit& h : *out)
+      if (h.collider == c) {
+        if (hit.distance < h.distance) h = hit;
+        return m_closestHitFraction;
+      }
+    out->push_back(hit);
+    return m_closestHitFraction;
+  }
+};
+
+struct OverlapGather : btCollisionWorld::ContactResultCallback {
+  const WorldImpl* world = nullptr;
+  const QueryFilter* filter = nullptr;
+  const btCollisionObject* probe = nullptr;
+  std::vector<Collider*>* out = nullptr;
+  bool anyOnly = false;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (anyOnly && !out->empty()) return false;
+    const Actor* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return a && world->ActorPasses(*a, *filter);
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    if (cp.getDistance() > 1e-4f) return 0;
+    bool firstIsProbe = w0->getCollisionObject() == probe;
+    const btCollisionObjectWrapper* w = firstIsProbe ? w1 : w0;
+    int index = firstIsProbe ? i1 : i0;
+    Collider* c = nullptr;
+    for (const btCollisionObjectWrapper* p = w; p && !c; p = p->m_parent)
+      if (p->getCollisionShape() && p->getCollisionShape()->getUserPointer())
+        c = static_cast<Collider*>(p->getCollisionShape()->getUserPointer());
+    if (!c) c = world->Resolve(w->getCollisionObject(), index);
+    if (!c || !world->Passes(*c, *filter)) return 0;
+    if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+    return 0;
+  }
+};
+
+}  // namespace
+
+void WorldImpl::PrepareQuery() {
+  if (autoSync) SyncPlacements();
+  else Flush();
+}
+
+void WorldImpl::RayAll(const Ray& ray, float maxDistance, const QueryFilter& f, std::vector<RaycastHit>& out,
+                       bool closestOnly) {
+  out.clear();
+  Vector3 dir = ray.direction.Normalized();
+  if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return;
+  float length = std::min(maxDistance, kMaxQueryLength);
+  RayGather g;
+  g.world = this;
+  g.filter = &f;
+  g.origin = ray.origin;
+  g.direction = dir;
+  g.maxDistance = length;
+  g.closestOnly = closestOnly;
+  g.out = &out;
+  btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
+  btVector3 rd = (to - from).normalized();
+  for (int i = 0; i < 3; ++i) {
+    g.m_rayDirectionInverse[i] = rd[i] == 0 ? BT_LARGE_FLOAT : 1 / rd[i];
+    g.m_signs[i] = g.m_rayDirectionInverse[i] < 0;
+  }
+  g.m_lambda_max = rd.dot(to - from);
+  broadphase.rayTest(from, to, g);
+  if (!closestOnly) SortHits(out);
+}
+
+void WorldImpl::Sweep(const btConvexShape& shape, const btTransform& from, Vector3 direction, float maxDistance,
+                      const QueryFilter& f, std::vector<RaycastHit>& out, bool closestOnly) {
+  out.clear();
+  Vector3 dir = direction.Normalized();
+  if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return;
+  float length = std::min(maxDistance, kMaxQueryLength);
+  btTransform to = from;
+  to.setOrigin(from.getOrigin() + ToBt(dir * length));
+  SweepGather g;
+  g.world = this;
+  g.filter = &f;
+  g.direction = dir;
+  g.length = length;
+  g.closestOnly = closestOnly;
+  g.out = &out;
+  dynamics.convexSweepTest(&shape, from, to, g, 0);
+  SortHits(out);
+}
+
+void WorldImpl::Overlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f, std::vector<Collider*>& out,
+                        bool anyOnly) {
+  out.clear();
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(at);
+  OverlapGather g;
+  g.world = this;
+  g.filter = &f;
+  g.probe = &probe;
+  g.out = &out;
+  g.anyOnly = anyOnly;
+  dynamics.contactTest(&probe, g);
+  std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
+}  // namespace Engine::detail
