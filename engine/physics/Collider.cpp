@@ -139,7 +139,10 @@ Bounds Collider::bounds() const {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (state_) return state_->body;
+  if (state_) {
+    state_->world->Flush();
+    return state_ ? state_->body : nullptr;
+  }
   for (const Transform* t = transform(); t; t = t->Parent())
     if (auto* b = t->gameObject()->GetComponent<Rigidbody>(); b && b->IsActiveAndEnabled()) return b;
   return nullptr;

@@ -251,6 +251,7 @@ void WorldImpl::AddBody(Rigidbody& b) {
   PhysicsAccess::StoredAngularVelocity(b) = {};
   dynamics.addRigidBody(bs->body.get());
   bodies.push_back(&b);
+  bodiesDirty = true;
   attachmentsDirty = true;
   bodyOrderDirty = true;
   jointsDirty = true;
@@ -322,6 +323,9 @@ void WorldImpl::DropJointsOf(const Rigidbody& b) {
 // ---- structure ----------------------------------------------------------------------------------
 
 void WorldImpl::Flush() {
+  if (!collidersHaveHoles && !attachmentsDirty && dirtyColliders.empty() && !bodiesDirty && !jointsDirty &&
+      !bodyOrderDirty)
+    return;
   if (collidersHaveHoles) {
     std::erase(colliders, nullptr);
     for (std::size_t i = 0; i < colliders.size(); ++i) PhysicsAccess::State(*colliders[i])->index = i;
@@ -338,6 +342,7 @@ void WorldImpl::Flush() {
       RebuildCollider(*c);
     }
   }
+  bodiesDirty = false;
   for (Rigidbody* b : bodies) {
     BodyState* bs = PhysicsAccess::State(*b);
     if (bs->compoundDirty) RebuildCompound(*b);
@@ -424,7 +429,8 @@ void WorldImpl::RebuildCollider(Collider& c) {
   // Same place, same kind of shape: resize in place and keep contacts.
   BodyState* current = body ? PhysicsAccess::State(*body) : nullptr;
   bool childReady = st->mode != Mode::Child || (current && !current->compoundDirty && st->childIndex >= 0);
-  if (want == st->mode && body == st->body && hasShape && childReady && ResizeShape(*st, desc)) {
+  if (want == st->mode && body == st->body && hasShape && childReady && c.IsTrigger() == st->trigger &&
+      ResizeShape(*st, desc)) {
     Transform* t = c.transform();
     btTransform frame = FrameFrom(t->Position(), t->Rotation(), desc);
     st->srcRotation = Quaternion(0, 0, 0, 0);
@@ -434,6 +440,7 @@ void WorldImpl::RebuildCollider(Collider& c) {
       bs->compound->updateChildTransform(st->childIndex, bs->comFrame.inverse() * st->placed, true);
       dynamics.updateSingleAabb(bs->body.get());
       bs->massDirty = true;
+      bodiesDirty = true;
     } else {
       st->object->setWorldTransform(frame);
       st->object->setInterpolationWorldTransform(frame);
@@ -458,6 +465,7 @@ void WorldImpl::RebuildCollider(Collider& c) {
   want = wanted(hasShape && st->shape != nullptr);
   st->body = body;
   st->mode = want;
+  st->trigger = c.IsTrigger();
   st->layer = c.gameObject()->Layer();
   Transform* t = c.transform();
   st->parent = t->Parent();
@@ -495,6 +503,7 @@ void WorldImpl::RebuildCollider(Collider& c) {
     case Mode::Child:
       bs->children.push_back(&c);
       bs->compoundDirty = true;
+      bodiesDirty = true;
       break;
     case Mode::Shapeless: bs->attached.push_back(&c); break;
     case Mode::Detached: break;
@@ -520,6 +529,7 @@ void WorldImpl::RebuildCompound(Rigidbody& b) {
   compound.recalculateLocalAabb();
   bs->compoundDirty = false;
   bs->massDirty = true;
+  bodiesDirty = true;
   UpdateLayerBits(b);
   if (bs->body->getBroadphaseHandle()) {
     dynamics.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
@@ -545,6 +555,7 @@ void WorldImpl::UpdateLayerBits(Rigidbody& b) {
 
 void WorldImpl::RecomputeMass(Rigidbody& b) {
   BodyState* bs = PhysicsAccess::State(b);
+  if (bs->compoundDirty) RebuildCompound(b);
   bs->massDirty = false;
   // Mass spread over the colliders by volume.
   float total = 0;
@@ -895,14 +906,15 @@ std::uint64_t WorldImpl::Hash() const {
   };
   auto real = [&mix](float v) { mix(static_cast<std::int64_t>(std::llround(static_cast<double>(v) * 1e4))); };
   mix(steps);
+  // Instance ids differ between runs in one process, so bodies count by their order.
   for (Rigidbody* b : bodies) {
     const btRigidBody& rb = *PhysicsAccess::State(*b)->body;
-    mix(b->GetInstanceID());
     btVector3 v = rb.getLinearVelocity(), w = rb.getAngularVelocity();
     real(v.x()), real(v.y()), real(v.z()), real(w.x()), real(w.y()), real(w.z());
     mix(rb.isActive() ? 1 : 0);
   }
-  for (auto& [key, rec] : contacts) mix(key.lo), mix(key.hi), mix(rec.trigger ? 1 : 0);
+  mix(static_cast<std::int64_t>(contacts.size()));
+  for (auto& [key, rec] : contacts) mix(rec.trigger ? 1 : 0);
   return h;
 }
 

@@ -83,6 +83,7 @@ struct ColliderState {
   Transform* parent = nullptr;
   Transform* root = nullptr;
   Vector3 scale{1, 1, 1};
+  bool trigger = false;  // as built
   bool dirty = true;
   bool inDirtyList = false;
   bool loggedConcave = false;
@@ -197,6 +198,7 @@ struct WorldImpl {
   bool attachmentsDirty = false;
   bool bodyOrderDirty = true;
   bool jointsDirty = false;
+  bool bodiesDirty = false;  // some body's compound or mass waits for the flush
 
   std::array<std::uint32_t, kLayerCount> layerMatrix{};
   std::set<std::pair<int, int>> ignoredPairs;

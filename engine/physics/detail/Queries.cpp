@@ -85,6 +85,8 @@ struct SweepGather : btCollisionWorld::ConvexResultCallback {
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    // Bullet answers a shape that overlaps a collider at the start with a hit at no distance.
+    if (r.m_hitFraction <= 0) return m_closestHitFraction;
     const Actor* a = ActorOf(r.m_hitCollisionObject);
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* c = a && a->kind == Actor::Kind::Body ? world->Resolve(r.m_hitCollisionObject, child)
