@@ -45,6 +45,7 @@ World::World(WorldSettings settings) : settings_(settings), id_(g_nextWorldId++)
 
 World::~World() {
   g_current = this;
+  destroying_ = true;
   // Objects first, so components can still reach the systems they registered with.
   for (auto& s : scenes_)
     for (GameObject* go : s->GetRootGameObjects()) DestroyObjectNow(go);

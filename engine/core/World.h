@@ -50,6 +50,8 @@ class World {
   static World& Require();
   // Unique for every world made in this process, unlike its address.
   std::uint64_t Id() const { return id_; }
+  // True while the world tears itself down, so systems can keep from calling back into components.
+  bool IsDestroying() const { return destroying_; }
 
   // One frame of the given real length.
   void Step(float frameSeconds);
@@ -234,6 +236,7 @@ class World {
 
   World* previous_ = nullptr;
   std::uint64_t id_;
+  bool destroying_ = false;
 };
 
 // Static conveniences on the current world.
