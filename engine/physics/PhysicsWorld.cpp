@@ -187,22 +187,22 @@ void WorldImpl::RemoveCollider(Collider& c) {
 
   // Exits for the pairs it was in. Its own side hears them only while its object stays active (the
   // collider alone was switched off); a deactivated or destroyed object's components are going away.
+  // A world that is ending calls no one back.
+  if (world.IsDestroying()) return;
   for (PairRecord& r : leaving) {
-    Collider* lo = r.lo.Get();
-    Collider* hi = r.hi.Get();
-    if (!lo || !hi) continue;
-    Collider& self = lo == &c ? *lo : *hi;
-    Collider& other = lo == &c ? *hi : *lo;
-    bool selfAnnounced = lo == &c ? r.announcedLo : r.announcedHi;
-    bool otherAnnounced = lo == &c ? r.announcedHi : r.announcedLo;
-    Vector3 relOther = lo == &c ? -r.relativeVelocityLo : r.relativeVelocityLo;
-    if (otherAnnounced && other.IsAlive() && self.IsAlive()) {
-      if (r.trigger) DeliverTrigger(other, self, 2);
-      else DeliverCollision(other, self, nullptr, {}, relOther, 2);
+    bool selfIsLo = r.lo.Raw() == &c;
+    Ref<Collider> selfRef = selfIsLo ? r.lo : r.hi;
+    Ref<Collider> otherRef = selfIsLo ? r.hi : r.lo;
+    bool selfAnnounced = selfIsLo ? r.announcedLo : r.announcedHi;
+    bool otherAnnounced = selfIsLo ? r.announcedHi : r.announcedLo;
+    Vector3 relOther = selfIsLo ? -r.relativeVelocityLo : r.relativeVelocityLo;  // seen from the other side
+    if (otherAnnounced && selfRef && otherRef) {
+      if (r.trigger) DeliverTrigger(*otherRef, *selfRef, 2);
+      else DeliverCollision(*otherRef, *selfRef, nullptr, {}, relOther, 2, false);
     }
-    if (selfAnnounced && self.IsAlive() && other.IsAlive() && self.gameObject()->ActiveInHierarchy()) {
-      if (r.trigger) DeliverTrigger(self, other, 2);
-      else DeliverCollision(self, other, nullptr, {}, -relOther, 2);
+    if (selfAnnounced && selfRef && otherRef && selfRef->gameObject()->ActiveInHierarchy()) {
+      if (r.trigger) DeliverTrigger(*selfRef, *otherRef, 2);
+      else DeliverCollision(*selfRef, *otherRef, nullptr, {}, relOther, 2, true);
     }
   }
 }

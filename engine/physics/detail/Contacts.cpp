@@ -219,13 +219,13 @@ void WorldImpl::CollectContacts() {
       Ref<Collider> hiRef = e.old.hi;
       if (e.old.announcedLo) {
         if (e.old.trigger) DeliverTrigger(*lo, *hi, kExit);
-        else DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit);
+        else DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit, false);
       }
       lo = e.old.lo.Get();
       hi = hiRef.Get();
       if (e.old.announcedHi && lo && hi) {
         if (e.old.trigger) DeliverTrigger(*hi, *lo, kExit);
-        else DeliverCollision(*hi, *lo, nullptr, {}, -e.old.relativeVelocityLo, kExit);
+        else DeliverCollision(*hi, *lo, nullptr, {}, e.old.relativeVelocityLo, kExit, true);
       }
       continue;
     }
@@ -248,58 +248,93 @@ void WorldImpl::CollectContacts() {
         DeliverTrigger(self, other, e.kind);
         continue;
       }
-      std::vector<ContactPoint> points = e.gathered->points;
-      Vector3 impulse = e.gathered->impulse;
-      Vector3 rel = rec.relativeVelocityLo;
-      if (!isLo) {
-        for (ContactPoint& p : points) {
-          p.normal = -p.normal;
-          std::swap(p.thisCollider, p.otherCollider);
-        }
-        impulse = -impulse;
-        rel = -rel;
-      }
-      DeliverCollision(self, other, &points, impulse, rel, e.kind);
+      DeliverCollision(self, other, &e.gathered->points, e.gathered->impulse, rec.relativeVelocityLo, e.kind, !isLo);
     }
   }
 }
 
-void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* points, Vector3 impulse,
-                                 Vector3 relativeVelocity, int kind) {
-  std::vector<Ref<Component>> listeners = Listeners(self);
-  if (listeners.empty()) return;
-  Ref<Collider> selfRef(&self), otherRef(&other);
-  Collision collision;
-  PhysicsAccess::Fill(collision, &other, other.attachedRigidbody(), impulse, relativeVelocity);
-  if (points) PhysicsAccess::Contacts(collision) = *points;
-  static constexpr const char* kNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
-  for (auto& l : listeners) {
-    if (!selfRef || !otherRef) return;
-    Component* c = l.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    Call(c, kNames[kind], [&] {
-      if (kind == kEnter) c->OnCollisionEnter(collision);
-      else if (kind == kStay) c->OnCollisionStay(collision);
-      else c->OnCollisionExit(collision);
-    });
+namespace {
+
+PairKey KeyOf(const Collider& a, const Collider& b) {
+  int x = a.GetInstanceID(), y = b.GetInstanceID();
+  return {std::min(x, y), std::max(x, y)};
+}
+
+// Calls `call` on each listener of `self` that should hear this event.
+template <class F>
+void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char* hook, F&& call) {
+  PairKey key = KeyOf(self, other);
+  std::vector<Ref<Component>> own;
+  const std::vector<Ref<Component>>* listeners = nullptr;
+  std::size_t count = 0;
+  if (kind == kExit) {
+    for (auto it = w.activeEnters.rbegin(); it != w.activeEnters.rend(); ++it)
+      if (it->key == key && it->self == &self && !it->ended) {
+        listeners = it->listeners;
+        count = it->index + 1;
+        it->ended = true;
+        break;
+      }
   }
+  if (!listeners) {
+    own = Listeners(self);
+    listeners = &own;
+    count = own.size();
+  }
+  if (count == 0) return;
+  Ref<Collider> selfRef(&self), otherRef(&other);
+  bool tracked = kind == kEnter;
+  if (tracked) w.activeEnters.push_back({key, &self, listeners, 0, false});
+  std::size_t depth = w.activeEnters.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!selfRef || !otherRef) break;
+    if (tracked) {
+      if (w.activeEnters[depth - 1].ended) break;
+      w.activeEnters[depth - 1].index = i;
+    }
+    Component* c = (*listeners)[i].Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    Call(c, hook, [&] { call(c); });
+  }
+  if (tracked) w.activeEnters.pop_back();
+}
+
+}  // namespace
+
+void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* points, Vector3 impulse,
+                                 Vector3 relativeVelocity, int kind, bool flip) {
+  Collision collision;
+  bool built = false;
+  static constexpr const char* kNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+  Deliver(*this, self, other, kind, kNames[kind], [&](Component* c) {
+    if (!built) {
+      // Built for the first listener only: most colliders have none.
+      built = true;
+      PhysicsAccess::Fill(collision, &other, other.attachedRigidbody(), flip ? -impulse : impulse,
+                          flip ? -relativeVelocity : relativeVelocity);
+      if (points) {
+        auto& out = PhysicsAccess::Contacts(collision);
+        out = *points;
+        if (flip)
+          for (ContactPoint& p : out) {
+            p.normal = -p.normal;
+            std::swap(p.thisCollider, p.otherCollider);
+          }
+      }
+    }
+    if (kind == kEnter) c->OnCollisionEnter(collision);
+    else if (kind == kStay) c->OnCollisionStay(collision);
+    else c->OnCollisionExit(collision);
+  });
 }
 
 void WorldImpl::DeliverTrigger(Collider& self, Collider& other, int kind) {
-  std::vector<Ref<Component>> listeners = Listeners(self);
-  if (listeners.empty()) return;
-  Ref<Collider> selfRef(&self), otherRef(&other);
   static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-  for (auto& l : listeners) {
-    if (!selfRef || !otherRef) return;
-    Component* c = l.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    Call(c, kNames[kind], [&] {
-      if (kind == kEnter) c->OnTriggerEnter(other);
-      else if (kind == kStay) c->OnTriggerStay(other);
-      else c->OnTriggerExit(other);
-    });
-  }
+  Deliver(*this, self, other, kind, kNames[kind], [&](Component* c) {
+    if (kind == kEnter) c->OnTriggerEnter(other);
+    else if (kind == kStay) c->OnTriggerStay(other);
+    else c->OnTriggerExit(other);
+  });
 }
 
 }  // namespace Engine::detail

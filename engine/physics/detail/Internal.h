@@ -209,6 +209,16 @@ struct WorldImpl {
   float lastDt = 0.02f;
 
   std::map<PairKey, PairRecord> contacts;
+  // Enter callbacks being delivered: an exit of the same pair raised from inside one goes only to the
+  // listeners that have heard the enter.
+  struct ActiveEnter {
+    PairKey key;
+    const Collider* self;
+    const std::vector<Ref<Component>>* listeners;
+    std::size_t index;
+    bool ended;  // an exit came first: the listeners still waiting hear neither
+  };
+  std::vector<ActiveEnter> activeEnters;
 
   // Registration, from the components' enable and disable hooks.
   void AddCollider(Collider& c);
@@ -247,8 +257,9 @@ struct WorldImpl {
 
   // Contacts and callbacks.
   void CollectContacts();
+  // Contacts, impulse and relative velocity as seen from `self`, or from `other` when `flip`.
   void DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* contacts, Vector3 impulse,
-                        Vector3 relativeVelocity, int kind);
+                        Vector3 relativeVelocity, int kind, bool flip);
   void DeliverTrigger(Collider& self, Collider& other, int kind);
 
   // Filters.
