@@ -281,8 +281,7 @@ void WorldImpl::RebuildJoint(Joint& j) {
 
   if (auto* h = dynamic_cast<HingeJoint*>(&j)) {
     auto hinge = std::make_unique<btHingeConstraint>(ra, rbB, fa, fb, false);
-    // Bullet measures the connected body against this one, the opposite way round to Angle().
-    if (h->UseLimits()) hinge->setLimit(-h->Limits().max * Mathf::Deg2Rad, -h->Limits().min * Mathf::Deg2Rad);
+    if (h->UseLimits()) hinge->setLimit(h->Limits().min * Mathf::Deg2Rad, h->Limits().max * Mathf::Deg2Rad);
     js->constraint = std::move(hinge);
   } else if (auto* c = dynamic_cast<CharacterJoint*>(&j)) {
     auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(ra, rbB, fa, fb, RO_XYZ);
@@ -291,8 +290,8 @@ void WorldImpl::RebuildJoint(Joint& j) {
     // The middle axis of the angle decomposition cannot reach a right angle.
     float s1 = std::min(c->Swing1Limit(), 89.0f) * Mathf::Deg2Rad;
     float s2 = std::min(c->Swing2Limit(), 179.0f) * Mathf::Deg2Rad;
-    dof->setAngularLowerLimit(btVector3(-c->HighTwistLimit() * Mathf::Deg2Rad, -s1, -s2));
-    dof->setAngularUpperLimit(btVector3(-c->LowTwistLimit() * Mathf::Deg2Rad, s1, s2));
+    dof->setAngularLowerLimit(btVector3(c->LowTwistLimit() * Mathf::Deg2Rad, -s1, -s2));
+    dof->setAngularUpperLimit(btVector3(c->HighTwistLimit() * Mathf::Deg2Rad, s1, s2));
     js->constraint = std::move(dof);
   } else {
     js->constraint = std::make_unique<btFixedConstraint>(ra, rbB, fa, fb);

@@ -820,15 +820,20 @@ void WorldImpl::ApplyForces(float dt) {
       if (sleeping) rb.activate(true);
       sleeping = false;
       rb.updateInertiaTensor();
+      // Impulses and velocity changes act now; forces and accelerations go to Bullet, which spreads
+      // them over the step (its joint limits count on that).
       float m = b->Mass();
-      Vector3 dv = (bs->force / m + bs->acceleration) * dt + bs->impulse / m + bs->velocityChange;
-      btVector3 dw = rb.getInvInertiaTensorWorld() * ToBt(bs->torque * dt + bs->angularImpulse) +
-                     ToBt(bs->angularAcceleration * dt + bs->angularVelocityChange);
-      btVector3 v = rb.getLinearVelocity() + ToBt(dv) * rb.getLinearFactor();
-      btVector3 w = rb.getAngularVelocity() + dw * rb.getAngularFactor();
-      if (Finite(v) && Finite(w)) {
+      btVector3 v = rb.getLinearVelocity() + ToBt(bs->impulse / m + bs->velocityChange) * rb.getLinearFactor();
+      btVector3 w = rb.getAngularVelocity() + (rb.getInvInertiaTensorWorld() * ToBt(bs->angularImpulse) +
+                                               ToBt(bs->angularVelocityChange)) * rb.getAngularFactor();
+      btVector3 force = ToBt(bs->force + bs->acceleration * m);
+      btMatrix3x3 inertia = rb.getInvInertiaTensorWorld().inverse();
+      btVector3 torque = ToBt(bs->torque) + inertia * ToBt(bs->angularAcceleration);
+      if (Finite(v) && Finite(w) && Finite(force) && Finite(torque) && Finite(v + force * (dt / m))) {
         rb.setLinearVelocity(v);
         rb.setAngularVelocity(w);
+        rb.applyCentralForce(force);
+        rb.applyTorque(torque);
       } else {
         Log::Error("Rigidbody '{0}': refusing forces that would make its velocity infinite", b->Name());
       }
@@ -843,7 +848,7 @@ void WorldImpl::ApplyForces(float dt) {
       rb.setLinearVelocity(rb.getLinearVelocity() * keep);
       rb.setAngularVelocity(w);
     }
-    bs->preStepVelocity = FromBt(rb.getLinearVelocity());
+    bs->preStepVelocity = FromBt(rb.getLinearVelocity() + rb.getTotalForce() * (rb.getInvMass() * dt));
   }
 }
 

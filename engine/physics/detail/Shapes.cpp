@@ -108,10 +108,12 @@ bool operator==(const ShapeDesc& a, const ShapeDesc& b) {
 
 bool SamePose(const btTransform& a, const btTransform& b) {
   if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return false;
+  // Within about 1e-4 rad: the vector part of the turn from one to the other.
   btQuaternion qa, qb;
   a.getBasis().getRotation(qa);
   b.getBasis().getRotation(qb);
-  return std::fabs(qa.dot(qb)) > 1.0f - 1e-9f;
+  btQuaternion d = qa.inverse() * qb;
+  return d.x() * d.x() + d.y() * d.y() + d.z() * d.z() < 2.5e-9f;
 }
 
 bool BuildShape(ColliderState& s, const ShapeDesc& d) {
