@@ -2,6 +2,7 @@
 
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/templates/Props.h"
@@ -57,6 +58,7 @@ void BuildGame(Scene&) {
     walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
     walker->AddComponent<Wanderer>();
   }
+  BuildPhysicsDemo({-60, 0, 0});
 }
 
 }  // namespace

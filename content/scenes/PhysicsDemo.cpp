@@ -1,0 +1,106 @@
+#include "content/scenes/PhysicsDemo.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace Content {
+
+using namespace Engine;
+
+namespace {
+
+GameObject* Prop(const std::string& name, Transform* parent, Vector3 local, bool ball) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform()->SetLocalPosition(local);
+  if (ball) go->AddComponent<SphereCollider>()->SetRadius(0.4f);
+  else go->AddComponent<BoxCollider>()->SetSize({0.8f, 0.8f, 0.8f});
+  go->AddComponent<Rigidbody>()->SetMass(ball ? 5 : 20);
+  return go;
+}
+
+GameObject* BuildCar(Transform* parent, Vector3 local) {
+  GameObject* car = GameObject::Create("DemoCar", parent);
+  car->transform()->SetLocalPosition(local);
+  auto* body = car->AddComponent<Rigidbody>();
+  body->SetMass(1200);
+  body->SetDrag(0.1f);
+  body->SetAngularDrag(0.5f);
+  GameObject* hull = GameObject::Create("Hull", car->transform());
+  hull->transform()->SetLocalPosition({0, 0.4f, 0});
+  hull->AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 4});
+  // Low centre of mass, as the vehicle templates set it, so the box corners like a car.
+  body->SetCenterOfMass({0, 0, 0});
+  const Vector3 spots[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+  const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+  for (int i = 0; i < 4; ++i) {
+    GameObject* w = GameObject::Create(names[i], car->transform());
+    w->transform()->SetLocalPosition(spots[i]);
+    auto* wc = w->AddComponent<WheelCollider>();
+    wc->SetRadius(0.35f);
+    wc->SetSuspensionDistance(0.3f);
+  }
+  car->AddComponent<DemoDriver>();
+  return car;
+}
+
+}  // namespace
+
+void DemoDriver::Start() {
+  for (auto* w : GetComponentsInChildren<WheelCollider>()) wheels_.push_back(w);
+  home_ = transform()->Position();
+}
+
+void DemoDriver::FixedUpdate() {
+  static const Vector3 kCorners[4] = {{1, 0, 1}, {1, 0, -1}, {-1, 0, -1}, {-1, 0, 1}};
+  Vector3 target = home_ + kCorners[corner_] * halfSide;
+  Vector3 to = target - transform()->Position();
+  to.y = 0;
+  auto* body = GetComponent<Rigidbody>();
+  float speed = Vector3::Dot(body->Velocity(), transform()->Forward());
+  if (to.Magnitude() < 4) {
+    corner_ = (corner_ + 1) % 4;
+    if (corner_ == 0) {
+      stopUntil_ = Time::GameTime() + stopSeconds;
+      Log::Debug("Demo car: braking from {0:.1f} km/h at the end of a lap", speed * 3.6f);
+    }
+  }
+  float motor = 0, brake = 0;
+  if (Time::GameTime() < stopUntil_) brake = brakeTorque;
+  else if (speed < cruise) motor = motorTorque;
+  // Positive steer turns right, toward a corner that lies to the right of the nose.
+  float steer = Mathf::Clamp(Vector3::SignedAngle(transform()->Forward(), to, Vector3::Up()), -maxSteer, maxSteer);
+  for (std::size_t i = 0; i < wheels_.size(); ++i) {
+    WheelCollider* w = wheels_[i];
+    w->SetMotorTorque(motor);
+    w->SetBrakeTorque(brake);
+    if (i < 2) w->SetSteerAngle(steer);  // the front pair
+  }
+}
+
+void BuildPhysicsDemo(Vector3 origin) {
+  GameObject* yard = GameObject::Create("PhysicsYard");
+  yard->transform()->SetPosition(origin);
+  GameObject* ground = GameObject::Create("YardGround", yard->transform());
+  ground->transform()->SetLocalPosition({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->SetSize({80, 1, 80});
+  // Off the car's laps: a low wall along one side and a ramp for the props to roll down.
+  GameObject* wall = GameObject::Create("YardWall", yard->transform());
+  wall->transform()->SetLocalPosition({-30, 0.5f, 0});
+  wall->AddComponent<BoxCollider>()->SetSize({1, 1, 40});
+  GameObject* ramp = GameObject::Create("YardRamp", yard->transform());
+  ramp->transform()->SetLocalPosition({-24, 1, 26});
+  ramp->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 20));
+  ramp->AddComponent<BoxCollider>()->SetSize({8, 0.4f, 4});
+  for (int i = 0; i < 8; ++i) {
+    float x = -25 + static_cast<float>(i % 4) * 1.2f;
+    Prop((i % 2 ? "YardBall" : "YardCrate") + std::to_string(i), yard->transform(),
+         {x, 4 + static_cast<float>(i / 4) * 1.5f, 26}, i % 2 == 1);
+  }
+  BuildCar(yard->transform(), {0, 0.6f, 0});
+}
+
+}  // namespace Content
