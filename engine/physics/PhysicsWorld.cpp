@@ -252,7 +252,8 @@ void WorldImpl::AddBody(Rigidbody& b) {
   dynamics.addRigidBody(bs->body.get());
   bodies.push_back(&b);
   bodiesDirty = true;
-  attachmentsDirty = true;
+  // Only colliders at or below the new body can change hands.
+  for (Collider* c : b.gameObject()->GetComponentsInChildren<Collider>(true)) MarkDirty(*c);
   bodyOrderDirty = true;
   jointsDirty = true;
   for (Joint* j : joints) PhysicsAccess::State(*j)->dirty = true;
@@ -285,7 +286,6 @@ void WorldImpl::RemoveBody(Rigidbody& b) {
   std::erase(bodies, &b);
   std::erase(bodyOrder, &b);
   bs.reset();
-  attachmentsDirty = true;
   bodyOrderDirty = true;
   WakeAround(mn, mx);
 }

@@ -133,6 +133,57 @@ Collider* WorldImpl::Resolve(const btCollisionObject* object, int childIndex) co
 
 // ---- after the step -----------------------------------------------------------------------------
 
+bool WorldImpl::ShapeFrame(const Collider& c, const btCollisionShape*& shape, btTransform& frame) const {
+  const ColliderState* st = PhysicsAccess::State(c);
+  if (!st || !st->shape) return false;
+  shape = st->shape.get();
+  if (st->object) {
+    frame = st->object->getWorldTransform();
+    return true;
+  }
+  if (st->mode != ColliderState::Mode::Child || st->childIndex < 0) return false;
+  const BodyState* bs = PhysicsAccess::State(*st->body);
+  if (bs->compoundDirty) return false;
+  frame = bs->body->getWorldTransform() * bs->compound->getChildTransform(st->childIndex);
+  return true;
+}
+
+bool WorldImpl::Proximity(const Collider& lo, const Collider& hi, float within, std::vector<ContactPoint>& points,
+                          float& gap) {
+  const btCollisionShape *sa = nullptr, *sb = nullptr;
+  btTransform fa, fb;
+  if (!ShapeFrame(lo, sa, fa) || !ShapeFrame(hi, sb, fb)) return false;
+  btCollisionObject a, b;
+  a.setCollisionShape(const_cast<btCollisionShape*>(sa));
+  a.setWorldTransform(fa);
+  b.setCollisionShape(const_cast<btCollisionShape*>(sb));
+  b.setWorldTransform(fb);
+  struct Near : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* first = nullptr;
+    Collider* lo = nullptr;
+    Collider* hi = nullptr;
+    std::vector<ContactPoint>* out = nullptr;
+    float gap = Mathf::Infinity;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper*,
+                             int, int) override {
+      // The normal points from the second object toward the first; turned toward lo.
+      Vector3 n = FromBt(cp.m_normalWorldOnB);
+      if (w0->getCollisionObject() != first) n = -n;
+      out->push_back({FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f), n, cp.getDistance(), lo, hi});
+      gap = std::min(gap, cp.getDistance());
+      return 0;
+    }
+  } near;
+  near.first = &a;
+  near.lo = const_cast<Collider*>(&lo);
+  near.hi = const_cast<Collider*>(&hi);
+  near.out = &points;
+  near.m_closestDistanceThreshold = within;
+  dynamics.contactPairTest(&a, &b, near);
+  gap = near.gap;
+  return gap <= within;
+}
+
 void WorldImpl::CollectContacts() {
   struct Gathered {
     Collider* lo = nullptr;
@@ -176,6 +227,23 @@ void WorldImpl::CollectContacts() {
       g.impulse += n * pt.getAppliedImpulse();
       g.gap = std::min(g.gap, gap);
     }
+  }
+
+  // A pair that touched but has no manifold points now may still be touching: Bullet drops the
+  // manifold of a compound part whose exact box stops overlapping, as at rest with no gap at all.
+  // An exact proximity test decides before the pair is let go.
+  for (auto& [key, rec] : contacts) {
+    auto f = found.find(key);
+    if (f != found.end() && f->second.gap <= kStayGap) continue;
+    Collider* lo = rec.lo.Get();
+    Collider* hi = rec.hi.Get();
+    if (!lo || !hi || !CollidersMayInteract(*lo, *hi)) continue;
+    Gathered g;
+    g.lo = lo;
+    g.hi = hi;
+    g.trigger = lo->IsTrigger() || hi->IsTrigger();
+    if (g.trigger != rec.trigger || !Proximity(*lo, *hi, kStayGap, g.points, g.gap)) continue;
+    found[key] = std::move(g);
   }
 
   struct Pending {

@@ -257,6 +257,10 @@ struct WorldImpl {
 
   // Contacts and callbacks.
   void CollectContacts();
+  // A collider's Bullet shape and its world frame as the simulation has it.
+  bool ShapeFrame(const Collider& c, const btCollisionShape*& shape, btTransform& frame) const;
+  // Whether two colliders lie within a gap of each other, with the points where they come closest.
+  bool Proximity(const Collider& lo, const Collider& hi, float within, std::vector<ContactPoint>& points, float& gap);
   // Contacts, impulse and relative velocity as seen from `self`, or from `other` when `flip`.
   void DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* contacts, Vector3 impulse,
                         Vector3 relativeVelocity, int kind, bool flip);

@@ -320,3 +320,64 @@ TEST(LayerMatrix, CompoundPartsFollowTheMatrixOneByOne) {
   // The body rests on its layer-0 part; the taller layer-8 part sinks into the ground.
   EXPECT_NEAR(solid->transform()->Position().y, 0.5f, 0.05f);
 }
+
+TEST(CollisionCallbacks, ACapsuleResizedEveryStepKeepsItsContact) {
+  PhysicsTestWorld w;
+  std::vector<std::string> journal;
+  MakeGround();
+  GameObject* hero = GameObject::Create("Hero");
+  hero->transform()->SetPosition({0, 0.05f, 0});
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->SetRadius(0.3f);
+  capsule->SetHeight(1.8f);
+  capsule->SetCenter({0, 0.9f, 0});
+  auto* rb = hero->AddComponent<Rigidbody>();
+  rb->SetMass(70);
+  rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+  Record(hero, journal, false);
+  w.Steps(30);
+  // Crouching: the capsule shrinks toward 0.6 of its height, its centre following, as a character
+  // controller does it, a little each step.
+  for (int i = 0; i < 40; ++i) {
+    float h = 1.8f - 0.018f * static_cast<float>(i);
+    capsule->SetHeight(h);
+    capsule->SetCenter({0, h * 0.5f, 0});
+    rb->SetVelocity({1, rb->Velocity().y, 0});
+    w.Steps(1);
+  }
+  EXPECT_EQ(journal, (std::vector<std::string>{"Hero:CollisionEnter:Ground"}));
+  EXPECT_NEAR(hero->transform()->Position().y, 0, 0.02f);
+  EXPECT_GT(hero->transform()->Position().x, 0.6f);
+}
+
+TEST(TriggerCallbacks, ATriggerOnAMovingBodySensesStaticThingsAndTellsTheBody) {
+  PhysicsTestWorld w;
+  std::vector<std::string> journal;
+  MakeGround();
+  MakeBox({0, 0.5f, 8}, {1, 1, 1}, 0, "Cone");
+  GameObject* car = MakeBox({0, 0.5f, 0}, {1.8f, 1, 4}, 1000, "Car");
+  car->GetComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeRotation);
+  GameObject* driver = GameObject::Create("Driver", car->transform());
+  auto* sensor = driver->AddComponent<BoxCollider>();
+  sensor->SetIsTrigger(true);
+  sensor->SetSize({1.5f, 0.5f, 2});
+  sensor->SetCenter({0, 0, 3});
+  Record(driver, journal, false);
+  Record(car, journal, false);
+  auto triggers = [&journal] {
+    std::vector<std::string> out;
+    for (const std::string& e : journal)
+      if (e.find("Trigger") != std::string::npos) out.push_back(e);
+    return out;
+  };
+  w.Steps(5);
+  EXPECT_EQ(sensor->attachedRigidbody(), car->GetComponent<Rigidbody>());
+  EXPECT_TRUE(triggers().empty());  // neither its own car nor the ground under it
+  for (int i = 0; i < 55; ++i) {
+    car->GetComponent<Rigidbody>()->SetVelocity({0, 0, 4});
+    w.Steps(1);
+  }
+  // The sensor, 1 m ahead of the bumper, reaches the cone first; the car has not touched it.
+  EXPECT_EQ(triggers(), (std::vector<std::string>{"Driver:TriggerEnter:Cone", "Car:TriggerEnter:Cone"}));
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Car:CollisionEnter:Cone"), 0);
+}
