@@ -82,7 +82,7 @@ bool WorldImpl::MayInteract(const Actor& a, const Actor& b) const {
     bool db = b.kind == Actor::Kind::Body && !b.body->IsKinematic();
     if (!da && !db) return false;
   }
-  auto bits = [this](const Actor& x) -> std::uint32_t {
+  auto bits = [](const Actor& x) -> std::uint32_t {
     if (x.kind == Actor::Kind::Body) return PhysicsAccess::State(*x.body)->layerBits;
     return 1u << PhysicsAccess::State(*x.collider)->layer;
   };
