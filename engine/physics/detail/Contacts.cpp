@@ -360,8 +360,10 @@ void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char
       if (w.activeEnters[depth - 1].ended) break;
       w.activeEnters[depth - 1].index = i;
     }
+    // Disabled components hear contacts too, so one can switch itself on in answer; components of
+    // an object that is going away do not.
     Component* c = (*listeners)[i].Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c || !c->gameObject()->ActiveInHierarchy()) continue;
     Call(c, hook, [&] { call(c); });
   }
   if (tracked) w.activeEnters.pop_back();

@@ -381,3 +381,13 @@ TEST(TriggerCallbacks, ATriggerOnAMovingBodySensesStaticThingsAndTellsTheBody) {
   EXPECT_EQ(triggers(), (std::vector<std::string>{"Driver:TriggerEnter:Cone", "Car:TriggerEnter:Cone"}));
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "Car:CollisionEnter:Cone"), 0);
 }
+
+TEST(CollisionCallbacks, DisabledComponentsHearThemToo) {
+  PhysicsTestWorld w;
+  std::vector<std::string> journal;
+  MakeGround();
+  GameObject* ball = MakeSphere({0, 1, 0}, 0.5f, 1, "Ball");
+  Record(ball, journal, false)->SetEnabled(false);
+  w.Steps(30);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Ball:CollisionEnter:Ground"}));
+}
