@@ -86,9 +86,9 @@ WorldImpl* CurrentImpl() {
 }
 
 bool BodyState::HasAccumulated() const {
-  Vector3 z;
-  return !(force == z && acceleration == z && impulse == z && velocityChange == z && torque == z &&
-           angularAcceleration == z && angularImpulse == z && angularVelocityChange == z);
+  auto zero = [](Vector3 v) { return v.x == 0 && v.y == 0 && v.z == 0; };
+  return !(zero(force) && zero(acceleration) && zero(impulse) && zero(velocityChange) && zero(torque) &&
+           zero(angularAcceleration) && zero(angularImpulse) && zero(angularVelocityChange));
 }
 
 void BodyState::ClearAccumulated() {
@@ -315,6 +315,10 @@ void WorldImpl::DropJointsOf(const Rigidbody& b) {
       dynamics.removeConstraint(js->constraint.get());
       js->constraint.reset();
     }
+    // The body may be going for good; when it comes back the joint is made from where it stands then.
+    if (js->bodyA == &b) js->bodyA = nullptr;
+    if (js->bodyB == &b) js->bodyB = nullptr;
+    js->framesKnown = false;
     js->dirty = true;
     jointsDirty = true;
   }

@@ -185,7 +185,11 @@ TEST(JointConnections, JointWaitsForItsBodiesAndGoesSlackWhenTheConnectedOneIsDe
   b->gameObject()->AddComponent<FixedJoint>()->SetConnectedBody(a);
   w.Steps(20);
   EXPECT_NEAR(b->Position().y, 3.5f, 0.02f);
+  auto* hinge = b->gameObject()->AddComponent<HingeJoint>();
+  hinge->SetConnectedBody(a);
+  w.Steps(1);
   Destroy(a->gameObject());
   w.Steps(30);
   EXPECT_LT(b->Position().y, 2);
+  EXPECT_FLOAT_EQ(hinge->Angle(), 0);  // nothing left to measure against, and no stale body read
 }
