@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 using namespace Engine;
@@ -273,4 +275,17 @@ TEST(ColliderRaycast, TestsOneColliderAlone) {
   EXPECT_EQ(hit.collider, sphere);
   EXPECT_NEAR(hit.distance, 9, 1e-4f);
   EXPECT_FALSE(sphere->Raycast(Ray({0, 0, 0}, Vector3::Forward()), hit, 8));
+}
+
+TEST(Raycast, ACameraRayThroughTheScreenFindsWhatIsDrawnThere) {
+  PhysicsTestWorld w;
+  Screen::SetResolution(1280, 720, false);
+  GameObject* eye = GameObject::Create("Eye");
+  eye->transform()->SetPosition({0, 2, 0});
+  auto* camera = eye->AddComponent<Camera>();
+  GameObject* target = MakeBox({3, 2, 10}, {1, 1, 1}, 0, "Target");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(camera->ScreenPointToRay(camera->WorldToScreenPoint({3, 2, 10})), hit));
+  EXPECT_EQ(hit.collider->gameObject(), target);
+  EXPECT_FALSE(Physics::Raycast(camera->ScreenPointToRay({640, 360, 0}), hit));
 }
