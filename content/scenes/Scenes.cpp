@@ -7,6 +7,11 @@
 #include "content/scenes/PoolDemo.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/RectTransform.h"
+#include "game/characters/player/PlayerInfoManager.h"
+#include "game/foundation/profile/SyncStoredData.h"
+#include "game/foundation/profile/SystemSettingsLoader.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
 
@@ -19,6 +24,7 @@ namespace {
 void BuildSplash(Scene&) {
   // The first executor lives for the whole run; the game scene's copy gives way to it.
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
+  GameObject::Create("PlayerInfoManager")->AddComponent<Game::Character::PlayerInfoManager>();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");
@@ -34,12 +40,17 @@ void BuildMenu(Scene&) {
   next->seconds = 3;
   GameObject::Create("MenuBackdrop")->AddComponent<Spinner>()->degreesPerSecond = 10;
   BuildMenuCanvas();
+  auto* sync = GameObject::Create("SyncStoredData")->AddComponent<SyncStoredData>();
+  sync->Panel = RectTransform::Create("SyncPanel")->gameObject();
+  sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
+  sync->Panel->SetActive(sync->work);
 }
 
 void BuildGame(Scene&) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
+  GameObject::Create("SystemSettings")->AddComponent<Game::GlobalComponent::SystemSettingsLoader>();
   auto* city = GameObject::Create("City");
   for (int i = 0; i < 4; ++i) {
     auto* block = GameObject::Create("Block" + std::to_string(i), city->transform());
@@ -70,6 +81,8 @@ void RegisterScenes(World& world) {
 }
 
 void Install(World& world) {
+  // The game's quality levels are the engine's 6 (Low) to 9 (Ultra).
+  QualitySettings::SetNames({"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
   RegisterScenes(world);
 }
