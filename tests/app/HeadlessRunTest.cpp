@@ -3,6 +3,10 @@
 #include "content/scenes/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/PreferenceStore.h"
+#include "game/foundation/profile/BaseProfile.h"
+#include "tests/support/TempDir.h"
 
 using namespace Engine;
 
@@ -65,6 +69,36 @@ TEST(HeadlessRun, TheMenusPlayButtonAndTheReturnKeyBothLeaveTheMenuBeforeItTimes
     EXPECT_EQ(s.activeScene, c.scene) << c.script;
     EXPECT_EQ(log.Contains("Menu: Play pressed"), c.played) << c.script;
   }
+}
+
+TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
+  TestSupport::TempDir dir;
+  auto run = [&](LogCapture& log) {
+    HeadlessOptions o;
+    o.seconds = 6;  // into the game scene, whose start applies the stored settings
+    o.startScene = Content::kSplashScene;
+    o.dataDir = dir.Path().string();
+    RunSummary s = HeadlessRunner::Run(o, [](World& w) { Content::Install(w); });
+    EXPECT_EQ(s.activeScene, "Game");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  };
+  {
+    LogCapture log(LogLevel::Debug);
+    run(log);
+    EXPECT_TRUE(log.Contains("Stored settings: quality level 7, far clip 200, sound volume 1, music volume 1"));
+  }
+  {
+    // The player changes settings between the runs.
+    ScopedPrefs prefs(PreferenceStore::Open(dir / PreferenceStore::DefaultFileName));
+    EXPECT_EQ(BaseProfile::ResolveValue("QualityLevel", 0), 7);
+    BaseProfile::StoreValue(9, "QualityLevel");
+    BaseProfile::StoreValue(350, "FarClipPlane");
+    BaseProfile::SetSoundVolume(0.25f);
+  }
+  LogCapture log(LogLevel::Debug);
+  run(log);
+  EXPECT_TRUE(log.Contains("Stored settings: quality level 9, far clip 350, sound volume 0.25, music volume 1"));
+  DataFolder::SetPath({});
 }
 
 TEST(InputScript, RefusesBadLinesWithTheirNumber) {
