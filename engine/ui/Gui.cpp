@@ -137,6 +137,18 @@ void Gui::EndWindow() {
   if (Enter()) ImGui::End();
 }
 
+bool Gui::BeginArea(std::string_view id, Rect area) {
+  if (!Enter()) return false;
+  ImGui::SetNextWindowPos(ImVec2(area.x, area.y), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(area.width, area.height), ImGuiCond_Always);
+  return ImGui::Begin(Z(id).c_str(), nullptr,
+                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+}
+
+void Gui::EndArea() {
+  if (Enter()) ImGui::End();
+}
+
 void Gui::Label(std::string_view text) {
   if (Enter()) ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
@@ -187,8 +199,8 @@ bool Gui::SelectionGrid(std::string_view id, int& selected, const std::vector<st
   return changed;
 }
 
-void Gui::SameLine() {
-  if (Enter()) ImGui::SameLine();
+void Gui::SameLine(float offsetFromStart) {
+  if (Enter()) ImGui::SameLine(offsetFromStart > 0 ? offsetFromStart : 0.0f);
 }
 
 void Gui::Space(float pixels) {

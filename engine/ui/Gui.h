@@ -45,6 +45,10 @@ class Gui {
   // only when it returns true.
   static bool BeginWindow(std::string_view title, Rect area);
   static void EndWindow();
+  // A borderless, untitled region at a fixed place, for widgets laid over the screen (drop-down
+  // lists, on-screen labels). Call EndArea whatever this returns.
+  static bool BeginArea(std::string_view id, Rect area);
+  static void EndArea();
 
   static void Label(std::string_view text);
   // A framed box with a text, of the given size (0 takes the room there is).
@@ -59,7 +63,9 @@ class Gui {
   // Buttons in rows of `columns`, one of them selected.
   static bool SelectionGrid(std::string_view id, int& selected, const std::vector<std::string>& items, int columns);
 
-  static void SameLine();
+  // The next widget on the line of the last one; a positive offset starts it that many pixels from
+  // the left of the window's content, so rows of labels and editors line up.
+  static void SameLine(float offsetFromStart = 0);
   static void Space(float pixels);
   // A scrolled region of the given size; call EndScrollView whatever this returns.
   static bool BeginScrollView(std::string_view id, Vector2 size);

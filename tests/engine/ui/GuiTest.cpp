@@ -95,3 +95,45 @@ TEST(Gui, AHookThatLeavesAWindowOpenIsRecoveredAndLogged) {
   g.ClickAt(g.panel->killRect);
   EXPECT_EQ(g.panel->kills, 1);
 }
+
+namespace {
+
+// A label and a button on one row of an untitled area.
+class AreaRow : public Component {
+ public:
+  Rect labelRect, buttonRect;
+  int clicks = 0;
+  void OnGUI() override {
+    if (Gui::BeginArea("##row", {400, 100, 300, 60})) {
+      Gui::Label("Speed");
+      labelRect = Gui::LastItemScreenRect();
+      Gui::SameLine(130);
+      if (Gui::Button("Go")) ++clicks;
+      buttonRect = Gui::LastItemScreenRect();
+    }
+    Gui::EndArea();
+  }
+};
+
+}  // namespace
+
+TEST(Gui, AnAreaSitsWhereItIsPutAndSameLineWithAnOffsetLinesUpTheNextWidget) {
+  TestWorld tw;
+  tw.world().GetSystem<GuiSystem>();
+  auto* row = GameObject::Create("Row")->AddComponent<AreaRow>();
+  tw.Frames(2);
+  // GUI rectangles count from the top; the screen rectangles read back count from the bottom.
+  EXPECT_GE(row->labelRect.x, 400);
+  EXPECT_LT(row->labelRect.x, 420);
+  EXPECT_LE(row->labelRect.YMax(), 720 - 100);
+  EXPECT_NEAR(row->buttonRect.x, 400 + 130, 0.5f);
+  EXPECT_NEAR(row->buttonRect.Center().y, row->labelRect.Center().y, 4);
+
+  InputSystem& in = tw.world().GetSystem<InputSystem>();
+  in.MoveMouse(row->buttonRect.Center());
+  tw.Frames(1);
+  in.PressMouseButton(0);
+  in.ReleaseMouseButton(0);
+  tw.Frames(2);
+  EXPECT_EQ(row->clicks, 1);
+}
