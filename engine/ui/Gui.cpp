@@ -207,6 +207,12 @@ void Gui::Space(float pixels) {
   if (Enter()) ImGui::Dummy(ImVec2(0, pixels));
 }
 
+void Gui::SetNextItemWidth(float pixels) {
+  if (Enter()) ImGui::SetNextItemWidth(pixels);
+}
+
+float Gui::AvailableWidth() { return Enter() ? ImGui::GetContentRegionAvail().x : 0.0f; }
+
 bool Gui::BeginScrollView(std::string_view id, Vector2 size) {
   return Enter() && ImGui::BeginChild(Z(id).c_str(), ImVec2(size.x, size.y), false);
 }

@@ -67,6 +67,9 @@ class Gui {
   // the left of the window's content, so rows of labels and editors line up.
   static void SameLine(float offsetFromStart = 0);
   static void Space(float pixels);
+  // The width of the next widget's editor, in pixels, and the room left on the current line.
+  static void SetNextItemWidth(float pixels);
+  static float AvailableWidth();
   // A scrolled region of the given size; call EndScrollView whatever this returns.
   static bool BeginScrollView(std::string_view id, Vector2 size);
   static void EndScrollView();
