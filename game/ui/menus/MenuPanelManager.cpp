@@ -1,0 +1,12 @@
+#include "game/ui/menus/MenuPanelManager.h"
+
+namespace Game::UI {
+
+void MenuPanelManager::OpenPanel(Engine::GameObject* panel) {
+  if (currentPanelAnimator.Get() == panel) return;
+  if (Engine::GameObject* current = currentPanelAnimator.Get()) current->SetActive(false);
+  if (panel) panel->SetActive(true);
+  currentPanelAnimator = panel;
+}
+
+}  // namespace Game::UI
