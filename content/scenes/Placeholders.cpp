@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "game/camera/input/InputManager.h"
 
 namespace Content {
 
@@ -33,7 +34,13 @@ void KeyMover::FixedUpdate() {
   if (Input::GetKey(KeyCode::S)) dir.z -= 1;
   if (Input::GetKey(KeyCode::D)) dir.x += 1;
   if (Input::GetKey(KeyCode::A)) dir.x -= 1;
-  if (dir.SqrMagnitude() > 0) transform()->Translate(dir.Normalized() * speed * Time::DeltaTime(), Space::World);
+  using Game::Character::Input::InputManager;
+  using Game::Character::Input::InputType;
+  const Vector2 move = InputManager::Instance().GetInput<Vector2>(InputType::Move, Vector2::Zero());
+  dir += Vector3{move.x, 0, move.y};
+  // Keys give full speed, a stick held part way a part of it.
+  if (dir.SqrMagnitude() > 0)
+    transform()->Translate(Vector3::ClampMagnitude(dir, 1) * speed * Time::DeltaTime(), Space::World);
 }
 
 void Wanderer::Start() {

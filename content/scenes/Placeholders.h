@@ -27,7 +27,7 @@ class TimedSceneSwitch : public Engine::Component {
   bool switching_ = false;
 };
 
-// Walks its object with W, A, S, D on the fixed step.
+// Walks its object with W, A, S, D, or the typed Move input of the on-screen stick, on the fixed step.
 class KeyMover : public Engine::Component {
  public:
   float speed = 4;

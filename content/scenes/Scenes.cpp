@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/scenes/CameraFollow.h"
+#include "content/scenes/GameControls.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
@@ -70,6 +71,7 @@ void BuildGame(Scene&) {
     walker->AddComponent<Wanderer>();
   }
   BuildPhysicsDemo({-60, 0, 0});
+  BuildGameControls();
 }
 
 }  // namespace

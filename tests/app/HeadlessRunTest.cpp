@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "content/scenes/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessRunner.h"
@@ -99,6 +103,21 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
   run(log);
   EXPECT_TRUE(log.Contains("Stored settings: quality level 9, far clip 350, sound volume 0.25, music volume 1"));
   DataFolder::SetPath({});
+}
+
+TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/content/data/input/demo.txt");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  LogCapture log(LogLevel::Debug);
+  RunSummary s = RunWith(1, text.str(), 20, LogLevel::Debug);
+  EXPECT_EQ(s.activeScene, "Game");
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.5"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.00, 0.00)"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST(InputScript, RefusesBadLinesWithTheirNumber) {

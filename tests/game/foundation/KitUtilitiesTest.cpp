@@ -6,6 +6,8 @@
 
 #include "engine/render/Renderer.h"
 #include "game/camera/CameraInstance.h"
+#include "engine/input/Input.h"
+#include "game/foundation/kit/CursorLocking.h"
 #include "game/foundation/kit/Debug.h"
 #include "game/foundation/kit/DebugDraw.h"
 #include "game/foundation/kit/ExtensionMethods.h"
@@ -334,4 +336,26 @@ TEST(RingPrimitive, ABandOfClampedSizeFacingUpOnceTurned) {
 
   Kit::RingPrimitive::Generate(ring, 3, 3, 0.1f, 50);
   EXPECT_EQ(ring->GetComponent<MeshFilter>()->sharedMesh()->TriangleCount(), 100);
+}
+
+TEST(CursorLocking, TheKeysLockAndFreeTheCursorAndAFreeCursorShows) {
+  TestWorld tw;
+  auto* locking = GameObject::Create("Cursor")->AddComponent<Kit::CursorLocking>();
+  auto& in = tw.world().GetSystem<InputSystem>();
+  tw.Frames(1);
+  EXPECT_FALSE(Kit::CursorLocking::IsLocked);
+  EXPECT_TRUE(Input::CursorVisible());
+  in.PressKey(locking->LockKey);
+  tw.Frames(1);
+  in.ReleaseKey(locking->LockKey);
+  tw.Frames(1);
+  EXPECT_TRUE(locking->LockCursor);
+  EXPECT_TRUE(Kit::CursorLocking::IsLocked);
+  EXPECT_EQ(Input::CursorLockState(), CursorLockMode::Locked);
+  EXPECT_FALSE(Input::CursorVisible());
+  in.PressKey(locking->UnlockKey);
+  tw.Frames(1);
+  EXPECT_FALSE(Kit::CursorLocking::IsLocked);
+  EXPECT_EQ(Input::CursorLockState(), CursorLockMode::None);
+  EXPECT_TRUE(Input::CursorVisible());
 }

@@ -1,0 +1,197 @@
+#include "content/scenes/GameControls.h"
+
+#include <string>
+#include <utility>
+
+#include "content/scenes/DemoStick.h"
+#include "content/scenes/TypedInputMonitor.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "game/camera/CameraInstance.h"
+#include "game/camera/controls/CharacterPanels.h"
+#include "game/camera/controls/ControlsPanelManager.h"
+#include "game/camera/controls/VehiclePanels.h"
+#include "game/camera/input/InputManager.h"
+#include "game/camera/input/ThirdPersonInput.h"
+#include "game/ui/hud/ControlButtonManager.h"
+#include "game/ui/menus/MenuPanelManager.h"
+
+namespace Content {
+
+using namespace Engine;
+using namespace Game::UI;
+
+namespace {
+
+// The layout is drawn for this screen and scaled to others.
+constexpr Vector2 kReferenceResolution{1280, 720};
+// The move stick sits low on the left, its centre this far from the corner.
+constexpr Vector2 kStickCentre{180, 180};
+constexpr float kStickSize = 240;
+constexpr float kStickRange = 100;
+constexpr float kThumbSize = 80;
+// The look pad covers the right half of the screen; a full-scale look is this far.
+constexpr float kLookRange = 200;
+constexpr Vector2 kButtonSize{140, 80};
+constexpr float kGetInSeconds = 1.5f;
+const Color kStickColour{1, 1, 1, 0.35f};
+
+RectTransform* Stretched(const std::string& name, Transform* parent) {
+  RectTransform* rt = RectTransform::Create(name, parent);
+  rt->Stretch();
+  return rt;
+}
+
+RectTransform* Panel(const std::string& name, Transform* parent, bool shown) {
+  RectTransform* rt = Stretched(name, parent);
+  rt->gameObject()->SetActive(shown);
+  return rt;
+}
+
+DemoStick* MoveStick(Transform* panel, bool vertical = true) {
+  RectTransform* base = RectTransform::Create("MoveStick", panel);
+  base->SetAnchors({0, 0}, {0, 0});
+  base->SetSizeDelta({kStickSize, kStickSize});
+  base->SetAnchoredPosition(kStickCentre);
+  base->gameObject()->AddComponent<Image>()->color = kStickColour;
+  RectTransform* thumb = RectTransform::Create("Thumb", base);
+  thumb->SetSizeDelta({kThumbSize, kThumbSize});
+  thumb->gameObject()->AddComponent<Image>()->raycastTarget = false;
+  auto* stick = base->gameObject()->AddComponent<DemoStick>();
+  stick->movementRange = kStickRange;
+  stick->useY = vertical;
+  stick->thumb = thumb;
+  return stick;
+}
+
+DemoStick* LookPad(Transform* panel) {
+  RectTransform* pad = RectTransform::Create("LookPad", panel);
+  pad->SetAnchors({0.5f, 0}, {1, 1});
+  pad->SetSizeDelta({0, 0});
+  pad->gameObject()->AddComponent<Image>()->color = Color::Clear();
+  auto* stick = pad->gameObject()->AddComponent<DemoStick>();
+  stick->horizontalAxisName = "Horizontal_R";
+  stick->verticalAxisName = "Vertical_R";
+  stick->movementRange = kLookRange;
+  return stick;
+}
+
+GameObject* CornerButton(const std::string& name, Transform* panel, Vector2 fromTopRight, bool shown) {
+  RectTransform* rt = RectTransform::Create(name, panel);
+  rt->SetAnchors({1, 1}, {1, 1});
+  rt->SetSizeDelta(kButtonSize);
+  rt->SetAnchoredPosition({-fromTopRight.x, -fromTopRight.y});
+  rt->gameObject()->AddComponent<Image>();
+  rt->gameObject()->AddComponent<Button>();
+  rt->gameObject()->SetActive(shown);
+  return rt->gameObject();
+}
+
+Image* ReloadIndicator(Transform* panel) {
+  auto* image = CornerButton("ReloadIndicator", panel, {120, 240}, true)->GetComponent<Image>();
+  image->type = Image::Type::Filled;
+  return image;
+}
+
+template <class T>
+T* PanelOf(RectTransform* rt, ControlsType type) {
+  T* panel = rt->gameObject()->AddComponent<T>();
+  panel->ControlsType = type;
+  return panel;
+}
+
+void CharacterPanel(Transform* controls) {
+  RectTransform* character = Panel("Character", controls, true);
+  auto* sub = PanelOf<SubPanelsController>(character, ControlsType::Character);
+  const std::pair<const char*, ControlsType> kinds[] = {{"OnGroundControls", ControlsType::OnFoot},
+                                                        {"FlyControls", ControlsType::OnFly}};
+  for (const auto& [name, type] : kinds) {
+    RectTransform* rt = Panel(name, character->transform(), type == ControlsType::OnFoot);
+    CharacterControlPanel* panel = type == ControlsType::OnFoot
+                                       ? PanelOf<CharacterControlPanel>(rt, type)
+                                       : PanelOf<CharacterFlyControlPanel>(rt, type);
+    panel->RotatePad = LookPad(rt->transform());
+    panel->MoveJoystick = MoveStick(rt->transform());
+    sub->ControlPanels.emplace_back(rt->gameObject());
+  }
+}
+
+template <class T>
+T* PedalPanel(const char* name, ControlsType type, Transform* controls) {
+  RectTransform* rt = Panel(name, controls, false);
+  auto* panel = PanelOf<T>(rt, type);
+  panel->Joysticks = {MoveStick(rt->transform(), false)};
+  auto* pedals = rt->gameObject()->AddComponent<ControlButtonManager>();
+  pedals->SetEnabled(false);  // the panel switches it on when it opens
+  panel->ButtonManager = pedals;
+  panel->GetOutButton = CornerButton("GetOutButton", rt->transform(), {120, 80}, false);
+  panel->GetInAnimationLength = kGetInSeconds;
+  return panel;
+}
+
+void VehiclePanels(Transform* controls) {
+  RectTransform* car = Panel("Car", controls, false);
+  PanelOf<CarControlPanel>(car, ControlsType::Car);
+  MoveStick(car->transform());
+
+  PedalPanel<BikeControlPanel>("Moto", ControlsType::Moto, controls);
+  PedalPanel<BikeControlPanel>("Bike", ControlsType::Bike, controls);
+  auto* tank = PedalPanel<TankControlPanel>("Tank", ControlsType::Tank, controls);
+  tank->ReloadIndicator = ReloadIndicator(tank->transform());
+
+  RectTransform* copter = Panel("Copter", controls, false);
+  auto* heli = PanelOf<HelicopterControlPanel>(copter, ControlsType::Copter);
+  heli->RotatePad = LookPad(copter->transform());
+  heli->MoveJoystick = MoveStick(copter->transform());
+  heli->GetOutButton = CornerButton("GetOutButton", copter->transform(), {120, 80}, false);
+  heli->ReloadIndicator = ReloadIndicator(copter->transform());
+
+  RectTransform* mechRect = Panel("Mech", controls, false);
+  auto* mech = PanelOf<MechControlPanel>(mechRect, ControlsType::Mech);
+  mech->RotatePad = LookPad(mechRect->transform());
+  mech->MoveJoystick = MoveStick(mechRect->transform());
+  mech->GetOutButton = CornerButton("GetOutButton", mechRect->transform(), {120, 80}, false);
+  mech->RotateLeft = CornerButton("RotateLeft", mechRect->transform(), {420, 400}, false);
+  mech->RotateRight = CornerButton("RotateRight", mechRect->transform(), {260, 400}, false);
+  mech->ReloadIndicator = ReloadIndicator(mechRect->transform());
+  mech->GetInAnimationLength = kGetInSeconds;
+}
+
+void ControlsCanvas() {
+  GameObject* ui = GameObject::Create("UI");
+  RectTransform* canvasRect = RectTransform::Create("Canvas", ui->transform());
+  GameObject* canvas = canvasRect->gameObject();
+  canvas->AddComponent<Canvas>();
+  auto* scaler = canvas->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = kReferenceResolution;
+  scaler->matchWidthOrHeight = 0.5f;
+  canvas->AddComponent<GraphicRaycaster>();
+
+  RectTransform* game = Stretched("Game", canvasRect->transform());
+  RectTransform* controls = Stretched("Controls", game->transform());
+  CharacterPanel(controls->transform());
+  VehiclePanels(controls->transform());
+  auto* menu = controls->gameObject()->AddComponent<MenuPanelManager>();
+  menu->FirstOpen = controls->transform()->Find("Character")->gameObject();
+  controls->gameObject()->AddComponent<ControlsPanelManager>();
+}
+
+void TypedInputs() {
+  using namespace Game::Character;
+  GameObject* input = GameObject::Create("CameraInput", CameraInstance::GetCameraRoot()->transform());
+  input->AddComponent<Input::ThirdPersonInput>();
+  input->AddComponent<Input::InputManager>();
+  input->AddComponent<TypedInputMonitor>();
+}
+
+}  // namespace
+
+void BuildGameControls() {
+  ControlsCanvas();
+  TypedInputs();
+}
+
+}  // namespace Content
