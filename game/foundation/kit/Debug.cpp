@@ -1,5 +1,6 @@
 #include "game/foundation/kit/Debug.h"
 
+#include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 
 namespace Game::Character::Utils {
@@ -25,6 +26,11 @@ void Debug::SetVisible(GameObject* object, bool status, bool includeInactive) {
   if (!Ref<GameObject>(object)) return;
   for (auto* r : object->GetComponentsInChildren<MeshRenderer>(includeInactive)) r->SetEnabled(status);
   for (auto* r : object->GetComponentsInChildren<SkinnedMeshRenderer>(includeInactive)) r->SetEnabled(status);
+}
+
+void Debug::EnableCollider(GameObject* object, bool status) {
+  if (!Ref<GameObject>(object)) return;
+  for (auto* c : object->GetComponentsInChildren<Collider>()) c->SetEnabled(status);
 }
 
 void Debug::Destroy(Object* object, bool /*allowDestroyingAssets*/) {

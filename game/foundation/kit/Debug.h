@@ -19,6 +19,8 @@ class Debug {
   static void SetActiveRecursively(Engine::GameObject* object, bool status);
   // Mesh and skinned mesh renderers of the object and its children.
   static void SetVisible(Engine::GameObject* object, bool status, bool includeInactive);
+  // Every collider of the object and its active children.
+  static void EnableCollider(Engine::GameObject* object, bool status);
   // At the end of the frame.
   static void Destroy(Engine::Object* object, bool allowDestroyingAssets = false);
   // The mean of the mesh renderers' bounds centres below the object; else the first skinned mesh

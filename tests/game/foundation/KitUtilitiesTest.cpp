@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "game/camera/CameraInstance.h"
 #include "engine/input/Input.h"
@@ -144,6 +145,25 @@ TEST(KitDebug, SetVisibleReachesInactiveRenderersOnlyWhenAsked) {
   EXPECT_TRUE(hidden->GetComponent<MeshRenderer>()->Enabled());
   Kit::Debug::SetVisible(root, false, true);
   EXPECT_FALSE(hidden->GetComponent<MeshRenderer>()->Enabled());
+}
+
+TEST(KitDebug, EnableColliderSwitchesTheCollidersOfTheObjectAndItsActiveChildren) {
+  TestWorld tw;
+  Kit::Debug::EnableCollider(nullptr, false);
+  auto* root = GameObject::Create("Crate");
+  auto* box = root->AddComponent<BoxCollider>();
+  auto* part = GameObject::Create("Lid", root->transform());
+  auto* sphere = part->AddComponent<SphereCollider>();
+  auto* stored = GameObject::Create("Stored", root->transform());
+  auto* hidden = stored->AddComponent<SphereCollider>();
+  stored->SetActive(false);
+  Kit::Debug::EnableCollider(root, false);
+  EXPECT_FALSE(box->Enabled());
+  EXPECT_FALSE(sphere->Enabled());
+  EXPECT_TRUE(hidden->Enabled());
+  Kit::Debug::EnableCollider(root, true);
+  EXPECT_TRUE(box->Enabled());
+  EXPECT_TRUE(sphere->Enabled());
 }
 
 TEST(KitDebug, CentroidIsTheMeanOfMeshCentresElseTheObjectsPosition) {
