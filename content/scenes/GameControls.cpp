@@ -1,4 +1,5 @@
 #include "content/scenes/GameControls.h"
+#include "content/scenes/ScreenCanvas.h"
 
 #include <string>
 #include <utility>
@@ -25,8 +26,6 @@ using namespace Game::UI;
 
 namespace {
 
-// The layout is drawn for this screen and scaled to others.
-constexpr Vector2 kReferenceResolution{1280, 720};
 // The move stick sits low on the left, its centre this far from the corner.
 constexpr Vector2 kStickCentre{180, 180};
 constexpr float kStickSize = 240;
@@ -161,14 +160,7 @@ void VehiclePanels(Transform* controls) {
 
 void ControlsCanvas() {
   GameObject* ui = GameObject::Create("UI");
-  RectTransform* canvasRect = RectTransform::Create("Canvas", ui->transform());
-  GameObject* canvas = canvasRect->gameObject();
-  canvas->AddComponent<Canvas>();
-  auto* scaler = canvas->AddComponent<CanvasScaler>();
-  scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler->referenceResolution = kReferenceResolution;
-  scaler->matchWidthOrHeight = 0.5f;
-  canvas->AddComponent<GraphicRaycaster>();
+  RectTransform* canvasRect = CreateScreenCanvas("Canvas", ui->transform());
 
   RectTransform* game = Stretched("Game", canvasRect->transform());
   RectTransform* controls = Stretched("Controls", game->transform());

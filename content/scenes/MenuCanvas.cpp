@@ -1,4 +1,5 @@
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/ScreenCanvas.h"
 
 #include "content/scenes/MenuPlayButton.h"
 #include "engine/ui/Canvas.h"
@@ -12,21 +13,12 @@ using namespace Engine;
 
 namespace {
 
-// The layout is drawn for this screen and scaled to others.
-constexpr Vector2 kReferenceResolution{1280, 720};
 constexpr Vector2 kPlayButtonSize{320, 120};
 
 }  // namespace
 
 void BuildMenuCanvas() {
-  RectTransform* canvasRect = RectTransform::Create("MenuCanvas");
-  GameObject* canvas = canvasRect->gameObject();
-  canvas->AddComponent<Canvas>();
-  auto* scaler = canvas->AddComponent<CanvasScaler>();
-  scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler->referenceResolution = kReferenceResolution;
-  scaler->matchWidthOrHeight = 0.5f;
-  canvas->AddComponent<GraphicRaycaster>();
+  RectTransform* canvasRect = CreateScreenCanvas("MenuCanvas");
 
   RectTransform* play = RectTransform::Create("PlayButton", canvasRect);
   play->SetSizeDelta(kPlayButtonSize);

@@ -3,17 +3,13 @@
 #include <cmath>
 
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/support/MathAsserts.h"
 
 using namespace Engine;
 using namespace Engine::Testing;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 // Two triangles making a 10 x 10 floor facing up, and the same floor facing down.
 std::shared_ptr<CollisionMesh> Floor(bool up) {

@@ -6,17 +6,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/support/MathAsserts.h"
 
 using namespace Engine;
 using namespace Engine::Testing;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 std::vector<std::string> Names(const std::vector<Collider*>& cs) {
   std::vector<std::string> out;
