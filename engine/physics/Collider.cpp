@@ -217,59 +217,41 @@ Vector3 AbsScale(const Transform* t) {
 
 }  // namespace
 
+void CenteredCollider::SetCenter(Vector3 center) {
+  if (!CheckVector(center, "centre", true)) return;
+  center_ = center;
+  ShapeChanged();
+}
+
+Vector3 CenteredCollider::ScaledCenter() const { return Vector3::Scale(center_, transform()->LossyScale()); }
+
+void CenteredCollider::SetLength(float& field, float value, const char* what) {
+  if (!CheckLength(value, what)) return;
+  field = value;
+  ShapeChanged();
+}
+
 void BoxCollider::SetSize(Vector3 size) {
   if (!CheckVector(size, "size", false)) return;
   size_ = size;
   ShapeChanged();
 }
 
-void BoxCollider::SetCenter(Vector3 center) {
-  if (!CheckVector(center, "centre", true)) return;
-  center_ = center;
-  ShapeChanged();
-}
-
 ShapeDesc BoxCollider::Describe() const {
-  Vector3 s = transform()->LossyScale();
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Box;
   d.halfExtents = Vector3::Scale(size_, AbsScale(transform())) * 0.5f;
-  d.offset = Vector3::Scale(center_, s);
+  d.offset = ScaledCenter();
   return d;
 }
 
-void SphereCollider::SetRadius(float radius) {
-  if (!CheckLength(radius, "radius")) return;
-  radius_ = radius;
-  ShapeChanged();
-}
-
-void SphereCollider::SetCenter(Vector3 center) {
-  if (!CheckVector(center, "centre", true)) return;
-  center_ = center;
-  ShapeChanged();
-}
-
 ShapeDesc SphereCollider::Describe() const {
-  Vector3 s = transform()->LossyScale();
   Vector3 a = AbsScale(transform());
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Sphere;
   d.radius = radius_ * std::max({a.x, a.y, a.z});
-  d.offset = Vector3::Scale(center_, s);
+  d.offset = ScaledCenter();
   return d;
-}
-
-void CapsuleCollider::SetRadius(float radius) {
-  if (!CheckLength(radius, "radius")) return;
-  radius_ = radius;
-  ShapeChanged();
-}
-
-void CapsuleCollider::SetHeight(float height) {
-  if (!CheckLength(height, "height")) return;
-  height_ = height;
-  ShapeChanged();
 }
 
 void CapsuleCollider::SetDirection(int axis) {
@@ -281,14 +263,7 @@ void CapsuleCollider::SetDirection(int axis) {
   ShapeChanged();
 }
 
-void CapsuleCollider::SetCenter(Vector3 center) {
-  if (!CheckVector(center, "centre", true)) return;
-  center_ = center;
-  ShapeChanged();
-}
-
 ShapeDesc CapsuleCollider::Describe() const {
-  Vector3 s = transform()->LossyScale();
   Vector3 a = AbsScale(transform());
   float along = a[direction_];
   float across = std::max(a[(direction_ + 1) % 3], a[(direction_ + 2) % 3]);
@@ -296,7 +271,7 @@ ShapeDesc CapsuleCollider::Describe() const {
   d.kind = ShapeDesc::Kind::Capsule;
   d.radius = radius_ * across;
   d.halfHeight = std::max(0.0f, height_ * along * 0.5f - d.radius);
-  d.offset = Vector3::Scale(center_, s);
+  d.offset = ScaledCenter();
   // Bullet's capsule lies along y; turn it onto the chosen axis.
   if (direction_ == 0) d.rotation = Quaternion::AngleAxis(-90, Vector3::Forward());
   if (direction_ == 2) d.rotation = Quaternion::AngleAxis(90, Vector3::Right());

@@ -80,48 +80,57 @@ class Collider : public Component {
   std::unique_ptr<detail::ColliderState> state_;
 };
 
-class BoxCollider final : public Collider {
+// A primitive shape placed at a centre in its transform's frame.
+class CenteredCollider : public Collider {
+ public:
+  Vector3 Center() const { return center_; }
+  void SetCenter(Vector3 center);
+
+ protected:
+  CenteredCollider() = default;
+  // The centre with the transform's scale applied: the shape's offset.
+  Vector3 ScaledCenter() const;
+  // Stores a checked length and rebuilds the shape; a refused value keeps the old one.
+  void SetLength(float& field, float value, const char* what);
+
+ private:
+  Vector3 center_;
+};
+
+class BoxCollider final : public CenteredCollider {
  public:
   Vector3 Size() const { return size_; }
   void SetSize(Vector3 size);
-  Vector3 Center() const { return center_; }
-  void SetCenter(Vector3 center);
 
  protected:
   detail::ShapeDesc Describe() const override;
 
  private:
   Vector3 size_{1, 1, 1};
-  Vector3 center_;
 };
 
-class SphereCollider final : public Collider {
+class SphereCollider final : public CenteredCollider {
  public:
   float Radius() const { return radius_; }
-  void SetRadius(float radius);
-  Vector3 Center() const { return center_; }
-  void SetCenter(Vector3 center);
+  void SetRadius(float radius) { SetLength(radius_, radius, "radius"); }
 
  protected:
   detail::ShapeDesc Describe() const override;
 
  private:
   float radius_ = 0.5f;
-  Vector3 center_;
 };
 
 // A capsule along one local axis (0 x, 1 y, 2 z); its height includes the two caps and is never less
 // than the diameter.
-class CapsuleCollider final : public Collider {
+class CapsuleCollider final : public CenteredCollider {
  public:
   float Radius() const { return radius_; }
-  void SetRadius(float radius);
+  void SetRadius(float radius) { SetLength(radius_, radius, "radius"); }
   float Height() const { return height_; }
-  void SetHeight(float height);
+  void SetHeight(float height) { SetLength(height_, height, "height"); }
   int Direction() const { return direction_; }
   void SetDirection(int axis);
-  Vector3 Center() const { return center_; }
-  void SetCenter(Vector3 center);
 
  protected:
   detail::ShapeDesc Describe() const override;
@@ -130,7 +139,6 @@ class CapsuleCollider final : public Collider {
   float radius_ = 0.5f;
   float height_ = 2.0f;
   int direction_ = 1;
-  Vector3 center_;
 };
 
 // Triangles as a convex hull (which may move with a body) or as a concave surface (static only; on a
