@@ -2,10 +2,10 @@
 // each linked both ways to its neighbours, written depth first so that links carry the
 // definitions of points not yet written and refer back by "$ref" to the others.
 #include "game/foundation/serialization/SolvaneSerializier.h"
+#include "tests/game/foundation/SerializationTypes.h"  // the road records the tests write and read
 
 #include <benchmark/benchmark.h>
 
-#include <cfloat>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,32 +14,8 @@ using namespace Game::GlobalComponent;
 
 namespace BenchJson {
 
-struct Vector3 {
-  float x = 0;
-  float y = 0;
-  float z = 0;
-  SOLVANE_RECORD(Vector3, "Bench.Vector3", x, y, z);
-};
-
-struct RoadPoint;
-
-struct RoadLink {
-  std::weak_ptr<RoadPoint> Link;
-  float SpacerLineWidth = 0;
-  SOLVANE_RECORD(RoadLink, "Bench.RoadLink", Link, SpacerLineWidth);
-};
-
-struct RoadPoint {
-  bool setAutoPoints = false;
-  bool sortAscending = false;
-  bool sortDescendong = false;
-  Vector3 Point;
-  std::vector<std::shared_ptr<RoadLink>> RoadLinks;
-  int LineCount = 1;
-  float SpeedLimit = FLT_MAX;
-  SOLVANE_RECORD(RoadPoint, "Bench.RoadPoint", setAutoPoints, sortAscending, sortDescendong, Point, RoadLinks,
-                 LineCount, SpeedLimit);
-};
+using SerializationTests::RoadLink;
+using SerializationTests::RoadPoint;
 
 using RoadMap = std::vector<std::shared_ptr<RoadPoint>>;
 
