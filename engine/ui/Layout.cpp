@@ -147,25 +147,11 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
   }
 }
 
-Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
-  const int main = vertical_ ? 1 : 0, cross = 1 - main;
-  const bool controlMain = main == 0 ? childControlWidth : childControlHeight;
-  const bool controlCross = cross == 0 ? childControlWidth : childControlHeight;
-  auto children = LayoutChildren();
-  Vector2 out{padding.Horizontal(), padding.Vertical()};
-  float sum = 0, largest = 0;
-  for (RectTransform* c : children) {
-    Vector2 p = LayoutUtility::PreferredSize(c), now = c->Size();
-    sum += controlMain ? p[main] : now[main];
-    largest = std::max(largest, controlCross ? p[cross] : now[cross]);
-  }
-  if (!children.empty()) sum += spacing * static_cast<float>(children.size() - 1);
-  out[main] += sum;
-  out[cross] += largest;
-  return out;
-}
+Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const { return RunSize(&LayoutUtility::PreferredSize); }
 
-Vector2 HorizontalOrVerticalLayoutGroup::MinSize() const {
+Vector2 HorizontalOrVerticalLayoutGroup::MinSize() const { return RunSize(&LayoutUtility::MinSize); }
+
+Vector2 HorizontalOrVerticalLayoutGroup::RunSize(Vector2 (*measure)(const RectTransform*)) const {
   const int main = vertical_ ? 1 : 0, cross = 1 - main;
   const bool controlMain = main == 0 ? childControlWidth : childControlHeight;
   const bool controlCross = cross == 0 ? childControlWidth : childControlHeight;
@@ -173,7 +159,7 @@ Vector2 HorizontalOrVerticalLayoutGroup::MinSize() const {
   Vector2 out{padding.Horizontal(), padding.Vertical()};
   float sum = 0, largest = 0;
   for (RectTransform* c : children) {
-    Vector2 m = LayoutUtility::MinSize(c), now = c->Size();
+    Vector2 m = measure(c), now = c->Size();
     sum += controlMain ? m[main] : now[main];
     largest = std::max(largest, controlCross ? m[cross] : now[cross]);
   }

@@ -58,6 +58,9 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
 
  private:
+  // The run's size when each controlled child takes the size `measure` gives it: the sum along the
+  // run, the largest across it.
+  Vector2 RunSize(Vector2 (*measure)(const RectTransform*)) const;
   bool vertical_;
 };
 
