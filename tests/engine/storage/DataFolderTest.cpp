@@ -1,15 +1,14 @@
 #include "engine/storage/DataFolder.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 using namespace Engine;
+using TestSupport::RunAndKill;
 using TestSupport::ScopedEnv;
 using TestSupport::TempDir;
 namespace fs = std::filesystem;
@@ -146,27 +145,17 @@ TEST_F(DataFolderTest, AWriterKilledMidWayLeavesTheOldFileOrTheNew) {
   int reported = 0;
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeEnds[0]);
-      Log::SetConsole(false);
-      for (int n = reported + 1;; ++n) {
-        if (!DataFolder::WriteText("state.txt", version(n))) _exit(3);
-        if (write(pipeEnds[1], &n, sizeof n) != sizeof n) _exit(4);
-      }
-    }
-    close(pipeEnds[1]);
-    usleep(10000 + 10000 * round);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    int last = reported;
-    for (int n; read(pipeEnds[0], &n, sizeof n) == sizeof n;) last = n;
-    close(pipeEnds[0]);
+    std::vector<int> reports;
+    ASSERT_NO_FATAL_FAILURE(RunAndKill(
+        10000 + 10000 * round,
+        [&](auto report) {
+          for (int n = reported + 1;; ++n) {
+            if (!DataFolder::WriteText("state.txt", version(n))) _exit(3);
+            report(n);
+          }
+        },
+        reports));
+    int last = reports.empty() ? reported : reports.back();
 
     auto text = DataFolder::ReadText("state.txt");
     ASSERT_TRUE(text);

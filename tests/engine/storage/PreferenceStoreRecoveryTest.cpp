@@ -2,21 +2,21 @@
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PreferenceStore.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
 
 using namespace Engine;
+using TestSupport::RunAndKill;
 using TestSupport::TempDir;
 namespace fs = std::filesystem;
 
@@ -149,35 +149,26 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
   int reportedSaves = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeEnds[0]);
-      Log::SetConsole(false);
-      auto store = PreferenceStore::Open(file);
-      int counter = store->GetInt("counter");
-      for (;;) {
-        ++counter;
-        store->SetInt("counter", counter);
-        store->SetString("text", std::to_string(counter));
-        store->SetFloat("half", static_cast<float>(counter) / 2);
-        store->SetString("churn" + std::to_string(counter % 40), std::string(300 + counter % 700, 'c'));
-        if (counter % 7 == 0) store->DeleteKey("churn" + std::to_string((counter + 20) % 40));
-        if (!store->Save()) _exit(3);
-        if (write(pipeEnds[1], &counter, sizeof counter) != sizeof counter) _exit(4);
-      }
-    }
-    close(pipeEnds[1]);
-    usleep(15000 + 12000 * round);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
-    int lastReported = 0;
-    for (int value; read(pipeEnds[0], &value, sizeof value) == sizeof value; ++reportedSaves) lastReported = value;
-    close(pipeEnds[0]);
+    std::vector<int> reports;
+    ASSERT_NO_FATAL_FAILURE(RunAndKill(
+        15000 + 12000 * round,
+        [&](auto report) {
+          auto store = PreferenceStore::Open(file);
+          int counter = store->GetInt("counter");
+          for (;;) {
+            ++counter;
+            store->SetInt("counter", counter);
+            store->SetString("text", std::to_string(counter));
+            store->SetFloat("half", static_cast<float>(counter) / 2);
+            store->SetString("churn" + std::to_string(counter % 40), std::string(300 + counter % 700, 'c'));
+            if (counter % 7 == 0) store->DeleteKey("churn" + std::to_string((counter + 20) % 40));
+            if (!store->Save()) _exit(3);
+            report(counter);
+          }
+        },
+        reports));
+    reportedSaves += static_cast<int>(reports.size());
+    int lastReported = reports.empty() ? 0 : reports.back();
 
     LogCapture capture(LogLevel::Warning);
     auto store = PreferenceStore::Open(file);
