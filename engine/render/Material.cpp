@@ -41,10 +41,11 @@ ShaderTable& Shaders() {
     Shader::Defaults unlitTexture;
     unlitTexture.textures = {"_MainTex"};
     add("Unlit/Texture", RenderQueue::Geometry, unlitTexture);
-    Shader::Defaults sprite;
-    sprite.colors["_Color"] = Color::White();
-    sprite.textures = {"_MainTex"};
-    add("Sprites/Default", RenderQueue::Transparent, sprite);
+    // Sprites and unlit particles: a tint over one texture.
+    Shader::Defaults tintedTexture;
+    tintedTexture.colors["_Color"] = Color::White();
+    tintedTexture.textures = {"_MainTex"};
+    add("Sprites/Default", RenderQueue::Transparent, tintedTexture);
     Shader::Defaults sky;
     sky.colors["_SkyTint"] = Color(0.5f, 0.5f, 0.5f, 1);
     sky.colors["_GroundColor"] = Color(0.369f, 0.349f, 0.341f, 1);
@@ -53,10 +54,7 @@ ShaderTable& Shaders() {
     sky.floats["_AtmosphereThickness"] = 1;
     sky.floats["_Rotation"] = 0;
     add("Skybox/Procedural", RenderQueue::Background, sky);
-    Shader::Defaults particles;
-    particles.colors["_Color"] = Color::White();
-    particles.textures = {"_MainTex"};
-    add("Particles/Standard Unlit", RenderQueue::Transparent, particles);
+    add("Particles/Standard Unlit", RenderQueue::Transparent, tintedTexture);
     Shader::Defaults error;
     error.colors["_Color"] = Color(1, 0, 1, 1);
     add("Hidden/InternalError", RenderQueue::Geometry, error);
