@@ -28,7 +28,7 @@ void FrameOver10kComponents(benchmark::State& state) {
     auto* go = GameObject::Create("o");
     for (int k = 0; k < 10; ++k) go->AddComponent<Empty>();
   }
-  world.Step(0.02f);  // starts
+  world.Step(0.02f);                       // starts
   for (auto _ : state) world.Step(0.02f);  // one fixed step per frame, as at 50 fps
   state.counters["components"] = 10000;
 }

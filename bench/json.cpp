@@ -23,7 +23,8 @@ RoadMap MakeGrid(int side) {
   RoadMap points;
   for (int i = 0; i < side * side; ++i) {
     auto p = std::make_shared<RoadPoint>();
-    p->Point = {static_cast<float>(i % side) * 37.25f, 0.125f * static_cast<float>(i % 7), static_cast<float>(i / side) * 41.5f};
+    p->Point = {static_cast<float>(i % side) * 37.25f, 0.125f * static_cast<float>(i % 7),
+                static_cast<float>(i / side) * 41.5f};
     p->LineCount = 1 + i % 3;
     if (i % 5 == 0) p->SpeedLimit = 13.9f;
     points.push_back(p);

@@ -109,8 +109,10 @@ void BM_StepWithBodiesAndCharacters(benchmark::State& state) {
       float sx = static_cast<float>(static_cast<int>(street(rng) * 39) + 1) * 20 + spread(rng) * 0.3f;
       float sz = static_cast<float>(static_cast<int>(street(rng) * 49) + 1) * 20 + spread(rng) * 0.3f;
       go->transform()->SetPosition({sx, 1 + static_cast<float>(i % 5) * 1.2f, sz});
-      if (i % 2) go->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
-      else go->AddComponent<SphereCollider>()->SetRadius(0.5f);
+      if (i % 2)
+        go->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+      else
+        go->AddComponent<SphereCollider>()->SetRadius(0.5f);
       auto* rb = go->AddComponent<Rigidbody>();
       rb->SetMass(5);
       rb->SetVelocity({dir(rng) * 3, 0, dir(rng) * 3});

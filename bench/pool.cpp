@@ -76,7 +76,8 @@ void PoolLendAndReturn(benchmark::State& state) {
   Setup s(state.range(0));
   const Vector3 at{3, 0, 4};
   // Warm up: the engine's lists reach their working size.
-  for (int i = 0; i < 2 * kFrameEvery; ++i) s.pool->ReturnToPool(s.pool->GetFromPool(s.prefab, at, Quaternion::Identity()));
+  for (int i = 0; i < 2 * kFrameEvery; ++i)
+    s.pool->ReturnToPool(s.pool->GetFromPool(s.prefab, at, Quaternion::Identity()));
   s.world.Step(1.0f / 60);
 
   long lends = 0, lendAllocations = 0, returnAllocations = 0;

@@ -35,8 +35,8 @@ struct Point {
   Dictionary<Kind, std::vector<bool>> ByKind;
   std::weak_ptr<Point> Link;
   std::vector<std::weak_ptr<Point>> Links;
-  SOLVANE_RECORD(Point, "Fuzz.Point", Name, Count, Ratio, Scale, On, Way, Marks, Values, Labels, Weights, ByKind,
-                 Link, Links);
+  SOLVANE_RECORD(Point, "Fuzz.Point", Name, Count, Ratio, Scale, On, Way, Marks, Values, Labels, Weights, ByKind, Link,
+                 Links);
 };
 
 struct Special final : Point {

@@ -54,8 +54,7 @@ void Check(std::string_view text, const T& defaultValue) {
     (void)BaseProfile::ResolveValueWitoutDefault<T>(kKey);
     (void)BaseProfile::GetValue<T>(kKey);
   } catch (const BaseProfile::ConversionError&) {
-  } catch (const BaseProfile::NullValueStoredExeption&) {
-  }
+  } catch (const BaseProfile::NullValueStoredExeption&) {}
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ void CameraFollow::LateUpdate() {
   if (const Camera* cam = GetComponent<Camera>()) {
     Vector3 s = cam->WorldToScreenPoint(target->Position());
     Vector3 p = transform()->Position();
-    Log::Debug("{0} at ({1:.2f}, {2:.2f}, {3:.2f}) sees {4} at screen ({5:.1f}, {6:.1f}), depth {7:.2f}", Name(), p.x, p.y,
-               p.z, target->Name(), s.x, s.y, s.z);
+    Log::Debug("{0} at ({1:.2f}, {2:.2f}, {3:.2f}) sees {4} at screen ({5:.1f}, {6:.1f}), depth {7:.2f}", Name(), p.x,
+               p.y, p.z, target->Name(), s.x, s.y, s.z);
   }
 }
 

@@ -23,7 +23,7 @@ class DemoStick : public Engine::Component,
   std::string horizontalAxisName = "Horizontal";
   std::string verticalAxisName = "Vertical";
   bool useX = true, useY = true;
-  float movementRange = 100;         // canvas units from the centre to full scale
+  float movementRange = 100;                 // canvas units from the centre to full scale
   Engine::Ref<Engine::RectTransform> thumb;  // drawn under the finger, optional
 
   Engine::Vector2 Value() const { return value_; }

@@ -108,9 +108,8 @@ void CharacterPanel(Transform* controls) {
                                                         {"FlyControls", ControlsType::OnFly}};
   for (const auto& [name, type] : kinds) {
     RectTransform* rt = Panel(name, character->transform(), type == ControlsType::OnFoot);
-    CharacterControlPanel* panel = type == ControlsType::OnFoot
-                                       ? PanelOf<CharacterControlPanel>(rt, type)
-                                       : PanelOf<CharacterFlyControlPanel>(rt, type);
+    CharacterControlPanel* panel = type == ControlsType::OnFoot ? PanelOf<CharacterControlPanel>(rt, type)
+                                                                : PanelOf<CharacterFlyControlPanel>(rt, type);
     panel->RotatePad = LookPad(rt->transform());
     panel->MoveJoystick = MoveStick(rt->transform());
     sub->ControlPanels.emplace_back(rt->gameObject());

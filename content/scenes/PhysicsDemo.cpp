@@ -16,8 +16,10 @@ namespace {
 GameObject* Prop(const std::string& name, Transform* parent, Vector3 local, bool ball) {
   GameObject* go = GameObject::Create(name, parent);
   go->transform()->SetLocalPosition(local);
-  if (ball) go->AddComponent<SphereCollider>()->SetRadius(0.4f);
-  else go->AddComponent<BoxCollider>()->SetSize({0.8f, 0.8f, 0.8f});
+  if (ball)
+    go->AddComponent<SphereCollider>()->SetRadius(0.4f);
+  else
+    go->AddComponent<BoxCollider>()->SetSize({0.8f, 0.8f, 0.8f});
   go->AddComponent<Rigidbody>()->SetMass(ball ? 5 : 20);
   return go;
 }
@@ -69,8 +71,10 @@ void DemoDriver::FixedUpdate() {
     }
   }
   float motor = 0, brake = 0;
-  if (Time::GameTime() < stopUntil_) brake = brakeTorque;
-  else if (speed < cruise) motor = motorTorque;
+  if (Time::GameTime() < stopUntil_)
+    brake = brakeTorque;
+  else if (speed < cruise)
+    motor = motorTorque;
   // Positive steer turns right, toward a corner that lies to the right of the nose.
   float steer = Mathf::Clamp(Vector3::SignedAngle(transform()->Forward(), to, Vector3::Up()), -maxSteer, maxSteer);
   for (std::size_t i = 0; i < wheels_.size(); ++i) {

@@ -16,8 +16,8 @@ class DemoDriver : public Engine::Component {
   float motorTorque = 350;
   float brakeTorque = 3000;
   float maxSteer = 25;
-  float cruise = 8;      // m/s
-  float halfSide = 14;   // of the square, in metres
+  float cruise = 8;     // m/s
+  float halfSide = 14;  // of the square, in metres
   float stopSeconds = 1.5f;
   void Start() override;
   void FixedUpdate() override;

@@ -10,7 +10,9 @@ using namespace Engine;
 using Game::GlobalComponent::MainThreadExecuter;
 using Game::GlobalComponent::PoolManager;
 
-void PoolDemo::Start() { InvokeRepeating("Drop", dropEvery, dropEvery, [this] { Drop(); }); }
+void PoolDemo::Start() {
+  InvokeRepeating("Drop", dropEvery, dropEvery, [this] { Drop(); });
+}
 
 void PoolDemo::Drop() {
   Vector2 p = Random::Shared().InsideUnitCircle() * radius;

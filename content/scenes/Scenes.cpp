@@ -11,9 +11,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/PlayerInfoManager.h"
+#include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/profile/SyncStoredData.h"
 #include "game/foundation/profile/SystemSettingsLoader.h"
-#include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
 
 namespace Content {
@@ -84,7 +84,8 @@ void RegisterScenes(World& world) {
 
 void Install(World& world) {
   // The game's quality levels are the engine's 6 (Low) to 9 (Ultra).
-  QualitySettings::SetNames({"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
+  QualitySettings::SetNames(
+      {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
   RegisterScenes(world);
 }

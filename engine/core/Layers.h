@@ -34,9 +34,7 @@ struct LayerMask {
   // Mask of the named layers; unknown names add nothing.
   static LayerMask GetMask(std::initializer_list<std::string_view> names);
 
-  constexpr bool Contains(int layer) const {
-    return layer >= 0 && layer < kLayerCount && (value & (1u << layer)) != 0;
-  }
+  constexpr bool Contains(int layer) const { return layer >= 0 && layer < kLayerCount && (value & (1u << layer)) != 0; }
   friend constexpr LayerMask operator|(LayerMask a, LayerMask b) { return LayerMask(a.value | b.value); }
   friend constexpr LayerMask operator&(LayerMask a, LayerMask b) { return LayerMask(a.value & b.value); }
   friend constexpr LayerMask operator~(LayerMask a) { return LayerMask(~a.value); }

@@ -12,7 +12,17 @@
 
 namespace Engine {
 
-enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, RealSeconds, FixedStep, EndOfFrame, Until, While, Routine };
+enum class WaitKind : std::uint8_t {
+  None,
+  NextFrame,
+  Seconds,
+  RealSeconds,
+  FixedStep,
+  EndOfFrame,
+  Until,
+  While,
+  Routine
+};
 
 struct WaitState {
   WaitKind kind = WaitKind::None;

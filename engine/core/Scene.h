@@ -40,7 +40,8 @@ class Scene {
   friend class World;
   friend class GameObject;
   friend class Transform;
-  Scene(std::string name, int buildIndex, int handle) : name_(std::move(name)), buildIndex_(buildIndex), handle_(handle) {}
+  Scene(std::string name, int buildIndex, int handle)
+      : name_(std::move(name)), buildIndex_(buildIndex), handle_(handle) {}
 
   std::string name_;
   int buildIndex_;

@@ -18,9 +18,7 @@ bool Finite(Quaternion q) {
 
 }  // namespace
 
-Vector3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 void Transform::SetPosition(Vector3 position) {
   if (!position.IsFinite()) {

@@ -314,8 +314,8 @@ void World::MoveToScene(GameObject* go, Scene* scene) {
 void World::DontDestroyOnLoad(GameObject* go) {
   if (!go || !go->IsAlive()) return;
   if (go->transform_->Parent()) {
-    Log::Warning("DontDestroyOnLoad only works for root objects; '{0}' keeps its root '{1}' alive instead",
-                 go->Name(), go->transform_->Root()->Name());
+    Log::Warning("DontDestroyOnLoad only works for root objects; '{0}' keeps its root '{1}' alive instead", go->Name(),
+                 go->transform_->Root()->Name());
     go = go->transform_->Root()->gameObject();
   }
   MoveToScene(go, persistent_.get());
@@ -408,7 +408,8 @@ void World::DestroyObjectNow(GameObject* go) {
       if (c == o->transform_) continue;
       StopAllRoutines(c);
       CancelInvokes(c, {}, true);
-      if (c->pendingStart_) std::replace(pendingStarts_.begin(), pendingStarts_.end(), c, static_cast<Component*>(nullptr));
+      if (c->pendingStart_)
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), c, static_cast<Component*>(nullptr));
       if (c->awakened_) CallHook(c, "OnDestroy", [c] { c->OnDestroy(); });
     }
   }
@@ -502,7 +503,8 @@ void World::ApplicationPause(bool paused) {
   World* outer = g_current;
   g_current = this;
   for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i)
-    if (Component* c = behaviours_[i]) CallHook(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    if (Component* c = behaviours_[i])
+      CallHook(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
   applicationPaused.Invoke(paused);
   g_current = outer;
 }
@@ -593,13 +595,26 @@ void World::ResumeRoutines(WaitKind phase) {
         if (time_.frameCount <= w.suspendedFrame) break;
         switch (w.kind) {
           case WaitKind::NextFrame:
-          case WaitKind::None: ready = true; break;
-          case WaitKind::Seconds: ready = time_.time + 1e-9 >= w.until; break;
-          case WaitKind::RealSeconds: ready = time_.realtimeSinceStartup + 1e-9 >= w.until; break;
-          case WaitKind::Until: ready = !w.predicate || w.predicate(); break;
-          case WaitKind::While: ready = !w.predicate || !w.predicate(); break;
-          case WaitKind::Routine: ready = !IsRoutineRunning({w.routineId}); break;
-          default: break;
+          case WaitKind::None:
+            ready = true;
+            break;
+          case WaitKind::Seconds:
+            ready = time_.time + 1e-9 >= w.until;
+            break;
+          case WaitKind::RealSeconds:
+            ready = time_.realtimeSinceStartup + 1e-9 >= w.until;
+            break;
+          case WaitKind::Until:
+            ready = !w.predicate || w.predicate();
+            break;
+          case WaitKind::While:
+            ready = !w.predicate || !w.predicate();
+            break;
+          case WaitKind::Routine:
+            ready = !IsRoutineRunning({w.routineId});
+            break;
+          default:
+            break;
         }
     }
     if (ready) Resume(routines_[i]);
@@ -647,7 +662,8 @@ void World::CompactRoutines() {
 
 void World::AddInvoke(Component* owner, std::string name, float delay, float rate, std::function<void()> call) {
   if (!owner || !owner->IsAlive() || !call) return;
-  invokes_.push_back({owner, owner->Life(), std::move(name), time_.time + std::max(0.0f, delay), rate, std::move(call)});
+  invokes_.push_back(
+      {owner, owner->Life(), std::move(name), time_.time + std::max(0.0f, delay), rate, std::move(call)});
 }
 
 void World::RunInvokes() {
@@ -827,8 +843,7 @@ std::vector<std::string> World::TemplateNames() const {
   return names;
 }
 
-GameObject* World::BuildFromRecipe(std::string_view name, Scene* scene,
-                                   const std::function<void(GameObject*)>& place) {
+GameObject* World::BuildFromRecipe(std::string_view name, Scene* scene, const std::function<void(GameObject*)>& place) {
   const Templates::Recipe* recipe = FindRecipe(name);
   if (!recipe) {
     Log::Error("Template '{0}' is not registered", name);

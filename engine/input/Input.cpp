@@ -91,7 +91,8 @@ void InputSystem::BeginFrame() {
 void InputSystem::Apply(const PendingEvent& e, double now) {
   switch (e.kind) {
     case EventKind::KeyDown:
-      if (e.code >= static_cast<int>(KeyCode::Mouse0) && e.code <= static_cast<int>(KeyCode::Mouse2)) mousePresent_ = true;
+      if (e.code >= static_cast<int>(KeyCode::Mouse0) && e.code <= static_cast<int>(KeyCode::Mouse2))
+        mousePresent_ = true;
       if (held_.insert(e.code).second) {
         down_.insert(e.code);
         if (simulateTouch_ && e.code == static_cast<int>(KeyCode::Mouse0)) ApplyTouchDown(0, mouse_, now);
@@ -148,9 +149,8 @@ void InputSystem::ApplyTouchDown(int finger, Vector2 p, double now) {
     return;
   }
   LastTap& last = lastTaps_[finger];
-  int taps = (now - last.time <= kTapTime + 1e-9 && Vector2::Distance(p, last.position) <= kTapDistance)
-                 ? last.count + 1
-                 : 1;
+  int taps =
+      (now - last.time <= kTapTime + 1e-9 && Vector2::Distance(p, last.position) <= kTapDistance) ? last.count + 1 : 1;
   TouchState s;
   s.touch = {finger, p, {}, 0, taps, TouchPhase::Began};
   s.lastMoveTime = now;

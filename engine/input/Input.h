@@ -131,8 +131,17 @@ class InputSystem : public WorldSystem {
   std::uint64_t StateHash() const override;
 
  private:
-  enum class EventKind : std::uint8_t { KeyDown, KeyUp, Text, TouchDown, TouchMove, TouchUp, TouchCancel,
-                                        MouseMove, MouseScroll };
+  enum class EventKind : std::uint8_t {
+    KeyDown,
+    KeyUp,
+    Text,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    MouseMove,
+    MouseScroll
+  };
   struct PendingEvent {
     EventKind kind;
     int code = 0;  // key code or finger id

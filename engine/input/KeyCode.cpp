@@ -11,26 +11,49 @@ namespace {
 const std::vector<std::pair<std::string, KeyCode>>& Table() {
   static const std::vector<std::pair<std::string, KeyCode>> table = [] {
     std::vector<std::pair<std::string, KeyCode>> t = {
-        {"None", KeyCode::None},         {"Backspace", KeyCode::Backspace},   {"Tab", KeyCode::Tab},
-        {"Return", KeyCode::Return},     {"Escape", KeyCode::Escape},         {"Space", KeyCode::Space},
-        {"Delete", KeyCode::Delete},     {"UpArrow", KeyCode::UpArrow},       {"DownArrow", KeyCode::DownArrow},
-        {"RightArrow", KeyCode::RightArrow}, {"LeftArrow", KeyCode::LeftArrow}, {"RightShift", KeyCode::RightShift},
-        {"LeftShift", KeyCode::LeftShift}, {"RightControl", KeyCode::RightControl},
-        {"LeftControl", KeyCode::LeftControl}, {"RightAlt", KeyCode::RightAlt}, {"LeftAlt", KeyCode::LeftAlt},
-        {"Mouse0", KeyCode::Mouse0},     {"Mouse1", KeyCode::Mouse1},         {"Mouse2", KeyCode::Mouse2},
-        {"Comma", KeyCode::Comma},       {"Minus", KeyCode::Minus},           {"Period", KeyCode::Period},
-        {"Slash", KeyCode::Slash},       {"KeypadPeriod", KeyCode::KeypadPeriod},
-        {"KeypadDivide", KeyCode::KeypadDivide}, {"KeypadMultiply", KeyCode::KeypadMultiply},
-        {"KeypadMinus", KeyCode::KeypadMinus}, {"KeypadPlus", KeyCode::KeypadPlus},
-        {"KeypadEnter", KeyCode::KeypadEnter}, {"Insert", KeyCode::Insert},   {"Home", KeyCode::Home},
-        {"End", KeyCode::End},           {"PageUp", KeyCode::PageUp},         {"PageDown", KeyCode::PageDown},
+        {"None", KeyCode::None},
+        {"Backspace", KeyCode::Backspace},
+        {"Tab", KeyCode::Tab},
+        {"Return", KeyCode::Return},
+        {"Escape", KeyCode::Escape},
+        {"Space", KeyCode::Space},
+        {"Delete", KeyCode::Delete},
+        {"UpArrow", KeyCode::UpArrow},
+        {"DownArrow", KeyCode::DownArrow},
+        {"RightArrow", KeyCode::RightArrow},
+        {"LeftArrow", KeyCode::LeftArrow},
+        {"RightShift", KeyCode::RightShift},
+        {"LeftShift", KeyCode::LeftShift},
+        {"RightControl", KeyCode::RightControl},
+        {"LeftControl", KeyCode::LeftControl},
+        {"RightAlt", KeyCode::RightAlt},
+        {"LeftAlt", KeyCode::LeftAlt},
+        {"Mouse0", KeyCode::Mouse0},
+        {"Mouse1", KeyCode::Mouse1},
+        {"Mouse2", KeyCode::Mouse2},
+        {"Comma", KeyCode::Comma},
+        {"Minus", KeyCode::Minus},
+        {"Period", KeyCode::Period},
+        {"Slash", KeyCode::Slash},
+        {"KeypadPeriod", KeyCode::KeypadPeriod},
+        {"KeypadDivide", KeyCode::KeypadDivide},
+        {"KeypadMultiply", KeyCode::KeypadMultiply},
+        {"KeypadMinus", KeyCode::KeypadMinus},
+        {"KeypadPlus", KeyCode::KeypadPlus},
+        {"KeypadEnter", KeyCode::KeypadEnter},
+        {"Insert", KeyCode::Insert},
+        {"Home", KeyCode::Home},
+        {"End", KeyCode::End},
+        {"PageUp", KeyCode::PageUp},
+        {"PageDown", KeyCode::PageDown},
     };
     for (int i = 0; i < 10; ++i)
       t.emplace_back("Alpha" + std::to_string(i), static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i));
     for (int i = 0; i < 10; ++i)
       t.emplace_back("Keypad" + std::to_string(i), static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + i));
     for (int i = 0; i < 26; ++i)
-      t.emplace_back(std::string(1, static_cast<char>('A' + i)), static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
+      t.emplace_back(std::string(1, static_cast<char>('A' + i)),
+                     static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
     for (int i = 0; i < 12; ++i)
       t.emplace_back("F" + std::to_string(i + 1), static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i));
     return t;

@@ -40,7 +40,8 @@ PhysicMaterial::PhysicMaterial(std::string name, float dynamicFriction, float st
 
 void PhysicMaterial::SetDynamicFriction(float value) {
   if (!std::isfinite(value) || value < 0) {
-    Log::Error("PhysicMaterial '{0}': refusing a dynamic friction of {1}; friction must be finite and not negative", name_, value);
+    Log::Error("PhysicMaterial '{0}': refusing a dynamic friction of {1}; friction must be finite and not negative",
+               name_, value);
     return;
   }
   dynamicFriction_ = value;
@@ -48,7 +49,8 @@ void PhysicMaterial::SetDynamicFriction(float value) {
 
 void PhysicMaterial::SetStaticFriction(float value) {
   if (!std::isfinite(value) || value < 0) {
-    Log::Error("PhysicMaterial '{0}': refusing a static friction of {1}; friction must be finite and not negative", name_, value);
+    Log::Error("PhysicMaterial '{0}': refusing a static friction of {1}; friction must be finite and not negative",
+               name_, value);
     return;
   }
   staticFriction_ = value;
@@ -64,10 +66,14 @@ void PhysicMaterial::SetBounciness(float value) {
 
 float PhysicMaterial::Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombine modeB) {
   switch (std::max(modeA, modeB)) {
-    case PhysicMaterialCombine::Minimum: return std::min(a, b);
-    case PhysicMaterialCombine::Multiply: return a * b;
-    case PhysicMaterialCombine::Maximum: return std::max(a, b);
-    default: return (a + b) * 0.5f;
+    case PhysicMaterialCombine::Minimum:
+      return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+      return a * b;
+    case PhysicMaterialCombine::Maximum:
+      return std::max(a, b);
+    default:
+      return (a + b) * 0.5f;
   }
 }
 
@@ -76,8 +82,8 @@ std::shared_ptr<CollisionMesh> CollisionMesh::Box(Vector3 size) {
   Vector3 h = size * 0.5f;
   for (int i = 0; i < 8; ++i) m->vertices.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
   // Each face wound clockwise seen from outside.
-  m->triangles = {0, 2, 3, 0, 3, 1,  4, 5, 7, 4, 7, 6,  0, 1, 5, 0, 5, 4,
-                  2, 6, 7, 2, 7, 3,  0, 4, 6, 0, 6, 2,  1, 3, 7, 1, 7, 5};
+  m->triangles = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                  2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
   return m;
 }
 
@@ -155,7 +161,8 @@ void Collider::SetSharedMaterial(std::shared_ptr<PhysicMaterial> material) {
 
 std::shared_ptr<PhysicMaterial> Collider::material() {
   if (!ownsMaterial_) {
-    auto copy = sharedMaterial_ ? std::make_shared<PhysicMaterial>(*sharedMaterial_) : std::make_shared<PhysicMaterial>();
+    auto copy =
+        sharedMaterial_ ? std::make_shared<PhysicMaterial>(*sharedMaterial_) : std::make_shared<PhysicMaterial>();
     copy->SetName(copy->Name() + " (Instance)");
     sharedMaterial_ = std::move(copy);
     ownsMaterial_ = true;

@@ -19,11 +19,11 @@ struct ColliderState;
 struct ShapeDesc {
   enum class Kind { None, Box, Sphere, Capsule, ConvexMesh, ConcaveMesh };
   Kind kind = Kind::None;
-  Vector3 halfExtents;     // box
-  float radius = 0;        // sphere, capsule
-  float halfHeight = 0;    // capsule: half the length of its straight part, along the shape's local y
-  Vector3 offset;          // shape origin in the transform's rotated (unscaled) frame
-  Quaternion rotation;     // shape axes relative to the transform
+  Vector3 halfExtents;   // box
+  float radius = 0;      // sphere, capsule
+  float halfHeight = 0;  // capsule: half the length of its straight part, along the shape's local y
+  Vector3 offset;        // shape origin in the transform's rotated (unscaled) frame
+  Quaternion rotation;   // shape axes relative to the transform
   std::shared_ptr<const CollisionMesh> mesh;
   Vector3 meshScale{1, 1, 1};
   friend bool operator==(const ShapeDesc& a, const ShapeDesc& b);

@@ -104,8 +104,8 @@ void HingeJoint::SetUseLimits(bool on) {
 void HingeJoint::SetLimits(JointLimits limits) {
   if (!std::isfinite(limits.min) || !std::isfinite(limits.max) || limits.min > limits.max || limits.min < -180 ||
       limits.max > 180) {
-    Log::Error("HingeJoint '{0}': refusing limits [{1}, {2}]; they must lie within [-180, 180] in order", Name(), limits.min,
-               limits.max);
+    Log::Error("HingeJoint '{0}': refusing limits [{1}, {2}]; they must lie within [-180, 180] in order", Name(),
+               limits.min, limits.max);
     return;
   }
   limits_ = limits;
@@ -167,8 +167,8 @@ void CharacterJoint::SetSwingAxis(Vector3 axis) {
 
 void CharacterJoint::SetTwistLimits(float low, float high) {
   if (!std::isfinite(low) || !std::isfinite(high) || low > high || low < -180 || high > 180) {
-    Log::Error("CharacterJoint '{0}': refusing twist limits [{1}, {2}]; they must lie within [-180, 180] in order", Name(),
-               low, high);
+    Log::Error("CharacterJoint '{0}': refusing twist limits [{1}, {2}]; they must lie within [-180, 180] in order",
+               Name(), low, high);
     return;
   }
   lowTwist_ = low;

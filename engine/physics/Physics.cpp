@@ -22,7 +22,8 @@ WorldImpl* Impl() {
 QueryFilter Filter(const WorldImpl& w, LayerMask mask, QueryTriggerInteraction q) {
   QueryFilter f;
   f.mask = mask.value;
-  f.triggers = q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && w.queriesHitTriggers);
+  f.triggers =
+      q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && w.queriesHitTriggers);
   return f;
 }
 
@@ -68,8 +69,8 @@ bool SweepOne(const char* name, const btConvexShape& shape, const btTransform& f
   return true;
 }
 
-std::vector<RaycastHit> SweepAll(const char* name, const btConvexShape& shape, const btTransform& from, Vector3 direction,
-                                 float maxDistance, LayerMask mask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> SweepAll(const char* name, const btConvexShape& shape, const btTransform& from,
+                                 Vector3 direction, float maxDistance, LayerMask mask, QueryTriggerInteraction q) {
   std::vector<RaycastHit> hits;
   WorldImpl* w = Impl();
   if (!w || !ValidDistance(name, maxDistance)) return hits;
@@ -167,10 +168,12 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerM
   return Raycast(ray.origin, ray.direction, hit, maxDistance, mask, q);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
+                                            QueryTriggerInteraction q) {
   std::vector<RaycastHit> hits;
   WorldImpl* w = Impl();
-  if (!w || !FiniteArgs("RaycastAll", {ray.origin, ray.direction}) || !ValidDistance("RaycastAll", maxDistance)) return hits;
+  if (!w || !FiniteArgs("RaycastAll", {ray.origin, ray.direction}) || !ValidDistance("RaycastAll", maxDistance))
+    return hits;
   w->PrepareQuery();
   w->RayAll(ray, maxDistance, Filter(*w, mask, q), hits, false);
   return hits;
@@ -203,8 +206,8 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
                          LayerMask mask, QueryTriggerInteraction q) {
   if (!FiniteArgs("SphereCast", {origin, direction}, {radius})) return false;
   btSphereShape shape(std::max(radius, 1e-4f));
-  return SweepOne("SphereCast", shape, btTransform(btQuaternion::getIdentity(), ToBt(origin)), direction, hit, maxDistance,
-                  mask, q);
+  return SweepOne("SphereCast", shape, btTransform(btQuaternion::getIdentity(), ToBt(origin)), direction, hit,
+                  maxDistance, mask, q);
 }
 
 bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, LayerMask mask,
@@ -227,8 +230,9 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
   return SweepOne("BoxCast", shape, detail::MakeTransform(center, orientation), direction, hit, maxDistance, mask, q);
 }
 
-std::vector<RaycastHit> Physics::BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                            float maxDistance, LayerMask mask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                                            Quaternion orientation, float maxDistance, LayerMask mask,
+                                            QueryTriggerInteraction q) {
   if (!FiniteArgs("BoxCastAll", {center, direction}, {halfExtents.x, halfExtents.y, halfExtents.z})) return {};
   btBoxShape shape(ToBt(Vector3::Max(halfExtents, Vector3::One() * 1e-4f)));
   return SweepAll("BoxCastAll", shape, detail::MakeTransform(center, orientation), direction, maxDistance, mask, q);
@@ -254,7 +258,8 @@ std::vector<RaycastHit> Physics::CapsuleCastAll(Vector3 point1, Vector3 point2, 
 
 // ---- overlaps -----------------------------------------------------------------------------------
 
-std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, LayerMask mask, QueryTriggerInteraction q) {
+std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, LayerMask mask,
+                                              QueryTriggerInteraction q) {
   if (!FiniteArgs("OverlapSphere", {position}, {radius})) return {};
   btSphereShape shape(std::max(radius, 1e-4f));
   return OverlapWith(shape, btTransform(btQuaternion::getIdentity(), ToBt(position)), mask, q, false);

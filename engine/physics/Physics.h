@@ -40,13 +40,16 @@ class Physics {
 
   // Rays. A ray starting inside a collider does not hit it. Hits arrive sorted by distance.
   static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Infinity,
-                      LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                      LayerMask mask = DefaultRaycastLayers,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Infinity,
-                      LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                      LayerMask mask = DefaultRaycastLayers,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Ray& ray, float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
-                      LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                      LayerMask mask = DefaultRaycastLayers,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Infinity,
                                             LayerMask mask = DefaultRaycastLayers,
                                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
@@ -62,18 +65,21 @@ class Physics {
   // Shape casts: the shape swept from its start along the direction. Colliders it overlaps at the start
   // are not reported. The hit distance is how far the shape travelled.
   static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance = Infinity,
-                         LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                         LayerMask mask = DefaultRaycastLayers,
+                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = Infinity,
-                         LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                         LayerMask mask = DefaultRaycastLayers,
+                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = Infinity,
                                                LayerMask mask = DefaultRaycastLayers,
                                                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
                       Quaternion orientation = Quaternion::Identity(), float maxDistance = Infinity,
-                      LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                      LayerMask mask = DefaultRaycastLayers,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static std::vector<RaycastHit> BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                            Quaternion orientation = Quaternion::Identity(), float maxDistance = Infinity,
-                                            LayerMask mask = DefaultRaycastLayers,
+                                            Quaternion orientation = Quaternion::Identity(),
+                                            float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
                                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   // A capsule between the centres of its two end spheres.
   static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
@@ -87,7 +93,8 @@ class Physics {
   static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, LayerMask mask = AllLayers,
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static int OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results,
-                                   LayerMask mask = AllLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                                   LayerMask mask = AllLayers,
+                                   QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents,
                                            Quaternion orientation = Quaternion::Identity(), LayerMask mask = AllLayers,
                                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
@@ -96,7 +103,8 @@ class Physics {
   static bool CheckSphere(Vector3 position, float radius, LayerMask mask = DefaultRaycastLayers,
                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool CheckBox(Vector3 center, Vector3 halfExtents, Quaternion orientation = Quaternion::Identity(),
-                       LayerMask mask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                       LayerMask mask = DefaultRaycastLayers,
+                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool CheckCapsule(Vector3 start, Vector3 end, float radius, LayerMask mask = DefaultRaycastLayers,
                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 };

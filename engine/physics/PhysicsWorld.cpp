@@ -33,8 +33,8 @@ Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
 
 // Friction and bounce per contact point, from the materials of the two colliders that touch. Static
 // friction holds while the surfaces barely slide.
-bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
-                      int, int) {
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
   static const PhysicMaterial defaultMaterial;
   Collider* c0 = ColliderOfWrapper(w0);
   Collider* c1 = ColliderOfWrapper(w1);
@@ -51,7 +51,8 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   float f0 = sliding ? m0.DynamicFriction() : m0.StaticFriction();
   float f1 = sliding ? m1.DynamicFriction() : m1.StaticFriction();
   cp.m_combinedFriction = PhysicMaterial::Combine(f0, f1, m0.FrictionCombine(), m1.FrictionCombine());
-  cp.m_combinedRestitution = PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), m0.BounceCombine(), m1.BounceCombine());
+  cp.m_combinedRestitution =
+      PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), m0.BounceCombine(), m1.BounceCombine());
   return true;
 }
 
@@ -197,12 +198,16 @@ void WorldImpl::RemoveCollider(Collider& c) {
     bool otherAnnounced = selfIsLo ? r.announcedHi : r.announcedLo;
     Vector3 relOther = selfIsLo ? -r.relativeVelocityLo : r.relativeVelocityLo;  // seen from the other side
     if (otherAnnounced && selfRef && otherRef) {
-      if (r.trigger) DeliverTrigger(*otherRef, *selfRef, 2);
-      else DeliverCollision(*otherRef, *selfRef, nullptr, {}, relOther, 2, false);
+      if (r.trigger)
+        DeliverTrigger(*otherRef, *selfRef, 2);
+      else
+        DeliverCollision(*otherRef, *selfRef, nullptr, {}, relOther, 2, false);
     }
     if (selfAnnounced && selfRef && otherRef && selfRef->gameObject()->ActiveInHierarchy()) {
-      if (r.trigger) DeliverTrigger(*selfRef, *otherRef, 2);
-      else DeliverCollision(*selfRef, *otherRef, nullptr, {}, relOther, 2, true);
+      if (r.trigger)
+        DeliverTrigger(*selfRef, *otherRef, 2);
+      else
+        DeliverCollision(*selfRef, *otherRef, nullptr, {}, relOther, 2, true);
     }
   }
 }
@@ -402,7 +407,8 @@ void WorldImpl::Detach(Collider& c, bool wake) {
     case ColliderState::Mode::Shapeless:
       if (bs) std::erase(bs->attached, &c);
       break;
-    case ColliderState::Mode::Detached: break;
+    case ColliderState::Mode::Detached:
+      break;
   }
   st->mode = ColliderState::Mode::Detached;
   st->body = nullptr;
@@ -509,8 +515,11 @@ void WorldImpl::RebuildCollider(Collider& c) {
       bs->compoundDirty = true;
       bodiesDirty = true;
       break;
-    case Mode::Shapeless: bs->attached.push_back(&c); break;
-    case Mode::Detached: break;
+    case Mode::Shapeless:
+      bs->attached.push_back(&c);
+      break;
+    case Mode::Detached:
+      break;
   }
 }
 
@@ -583,8 +592,9 @@ void WorldImpl::RecomputeMass(Rigidbody& b) {
       const btMatrix3x3& r = cs->placed.getBasis();
       btMatrix3x3 local = r.scaled(ToBt(unit * share)) * r.transpose();
       btVector3 d = cs->placed * ToBt(centroid) - ToBt(com);
-      btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d.dot(d) - d.y() * d.y(),
-                        -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d.dot(d) - d.z() * d.z());
+      btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
+                        d.dot(d) - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
+                        d.dot(d) - d.z() * d.z());
       for (int i = 0; i < 3; ++i) tensor[i] += local[i] + shift[i] * share;
     }
     btScalar off = std::fabs(tensor[0][1]) + std::fabs(tensor[0][2]) + std::fabs(tensor[1][2]);
@@ -608,7 +618,9 @@ void WorldImpl::RecomputeMass(Rigidbody& b) {
   bs->autoCom = com;
 
   Vector3 useCom = PhysicsAccess::ComSet(b) ? PhysicsAccess::Com(b) : bs->autoCom;
-  Quaternion useRot = PhysicsAccess::InertiaRotationSet(b) ? PhysicsAccess::InertiaRotation(b) : (PhysicsAccess::InertiaSet(b) ? Quaternion::Identity() : bs->autoInertiaRotation);
+  Quaternion useRot = PhysicsAccess::InertiaRotationSet(b)
+                          ? PhysicsAccess::InertiaRotation(b)
+                          : (PhysicsAccess::InertiaSet(b) ? Quaternion::Identity() : bs->autoInertiaRotation);
   Vector3 useInertia = PhysicsAccess::InertiaSet(b) ? PhysicsAccess::Inertia(b) : bs->autoInertia * b.Mass();
   btTransform frame = MakeTransform(useCom, useRot);
   btRigidBody& rb = *bs->body;
@@ -665,7 +677,8 @@ void WorldImpl::ApplyBodyFlags(Rigidbody& b) {
   auto free = [c](RigidbodyConstraints f) { return HasConstraint(c, f) ? 0.0f : 1.0f; };
   rb.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
                                free(RigidbodyConstraints::FreezePositionZ)));
-  rb.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+  rb.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                free(RigidbodyConstraints::FreezeRotationY),
                                 free(RigidbodyConstraints::FreezeRotationZ)));
   rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   rb.setGravity(b.UseGravity() && !b.IsKinematic() ? ToBt(gravity) : btVector3(0, 0, 0));
@@ -715,7 +728,8 @@ void WorldImpl::SyncBody(Rigidbody& b) {
   Vector3 p = t->Position();
   Quaternion q = t->Rotation();
   if (bs->hasMovePosition || bs->hasMoveRotation) {
-    btTransform target = MakeTransform(bs->hasMovePosition ? bs->movePosition : p, bs->hasMoveRotation ? bs->moveRotation : q);
+    btTransform target =
+        MakeTransform(bs->hasMovePosition ? bs->movePosition : p, bs->hasMoveRotation ? bs->moveRotation : q);
     btTransform frame = target * bs->comFrame;
     rb.setWorldTransform(frame);
     // A kinematic body keeps its previous pose as the start of the sweep, which gives it a velocity.
@@ -782,7 +796,8 @@ void WorldImpl::WakeAround(const btVector3& aabbMin, const btVector3& aabbMax) {
   struct Waker : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (auto* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject() && !rb->isActive()) rb->activate(true);
+      if (auto* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject() && !rb->isActive())
+        rb->activate(true);
       return true;
     }
   } waker;
@@ -828,8 +843,9 @@ void WorldImpl::ApplyForces(float dt) {
       // them over the step (its joint limits count on that).
       float m = b->Mass();
       btVector3 v = rb.getLinearVelocity() + ToBt(bs->impulse / m + bs->velocityChange) * rb.getLinearFactor();
-      btVector3 w = rb.getAngularVelocity() + (rb.getInvInertiaTensorWorld() * ToBt(bs->angularImpulse) +
-                                               ToBt(bs->angularVelocityChange)) * rb.getAngularFactor();
+      btVector3 w = rb.getAngularVelocity() +
+                    (rb.getInvInertiaTensorWorld() * ToBt(bs->angularImpulse) + ToBt(bs->angularVelocityChange)) *
+                        rb.getAngularFactor();
       btVector3 force = ToBt(bs->force + bs->acceleration * m);
       btMatrix3x3 inertia = rb.getInvInertiaTensorWorld().inverse();
       btVector3 torque = ToBt(bs->torque) + inertia * ToBt(bs->angularAcceleration);
@@ -973,8 +989,10 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   }
   auto& m = impl_->layerMatrix;
   auto set = [&](int x, int y) {
-    if (ignore) m[static_cast<std::size_t>(x)] &= ~(1u << y);
-    else m[static_cast<std::size_t>(x)] |= 1u << y;
+    if (ignore)
+      m[static_cast<std::size_t>(x)] &= ~(1u << y);
+    else
+      m[static_cast<std::size_t>(x)] |= 1u << y;
   };
   set(a, b);
   set(b, a);
@@ -1005,8 +1023,10 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     return;
   }
   int x = std::min(a.GetInstanceID(), b.GetInstanceID()), y = std::max(a.GetInstanceID(), b.GetInstanceID());
-  if (ignore) impl_->ignoredPairs.insert({x, y});
-  else impl_->ignoredPairs.erase({x, y});
+  if (ignore)
+    impl_->ignoredPairs.insert({x, y});
+  else
+    impl_->ignoredPairs.erase({x, y});
   for (detail::ColliderState* st : {sa, sb}) {
     if (st->object) impl_->RefreshProxy(st->object.get());
     if (st->body && st->mode == detail::ColliderState::Mode::Child)
@@ -1019,7 +1039,8 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 std::int64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
 std::size_t PhysicsWorld::ColliderCount() const {
-  return static_cast<std::size_t>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](Collider* c) { return c; }));
+  return static_cast<std::size_t>(
+      std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](Collider* c) { return c; }));
 }
 std::size_t PhysicsWorld::ContactPairCount() const { return impl_->contacts.size(); }
 

@@ -146,7 +146,8 @@ void Rigidbody::SetAngularDrag(float drag) {
 
 void Rigidbody::SetMaxAngularVelocity(float value) {
   if (!std::isfinite(value) || value < 0) {
-    Log::Error("Rigidbody '{0}': refusing a maximum angular velocity of {1}; it must be finite and not negative", Name(), value);
+    Log::Error("Rigidbody '{0}': refusing a maximum angular velocity of {1}; it must be finite and not negative",
+               Name(), value);
     return;
   }
   maxAngularVelocity_ = value;
@@ -188,8 +189,8 @@ Vector3 Rigidbody::InertiaTensor() const {
 
 void Rigidbody::SetInertiaTensor(Vector3 inertia) {
   if (!inertia.IsFinite() || inertia.x < 0 || inertia.y < 0 || inertia.z < 0) {
-    Log::Error("Rigidbody '{0}': refusing an inertia tensor of ({1}, {2}, {3}); it must be finite and not negative", Name(),
-               inertia.x, inertia.y, inertia.z);
+    Log::Error("Rigidbody '{0}': refusing an inertia tensor of ({1}, {2}, {3}); it must be finite and not negative",
+               Name(), inertia.x, inertia.y, inertia.z);
     return;
   }
   inertiaSet_ = true;
@@ -229,7 +230,8 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {
-  SetConstraints(freeze ? constraints_ | RigidbodyConstraints::FreezeRotation : constraints_ & ~RigidbodyConstraints::FreezeRotation);
+  SetConstraints(freeze ? constraints_ | RigidbodyConstraints::FreezeRotation
+                        : constraints_ & ~RigidbodyConstraints::FreezeRotation);
 }
 
 bool Rigidbody::IsSleeping() const { return state_ && state_->body->getActivationState() == ISLAND_SLEEPING; }
@@ -252,10 +254,18 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
   if (!CheckFinite(force, "force") || !state_ || kinematic_) return;
   detail::BodyState& s = *state_;
   switch (mode) {
-    case ForceMode::Force: s.force += force; break;
-    case ForceMode::Acceleration: s.acceleration += force; break;
-    case ForceMode::Impulse: s.impulse += force; break;
-    case ForceMode::VelocityChange: s.velocityChange += force; break;
+    case ForceMode::Force:
+      s.force += force;
+      break;
+    case ForceMode::Acceleration:
+      s.acceleration += force;
+      break;
+    case ForceMode::Impulse:
+      s.impulse += force;
+      break;
+    case ForceMode::VelocityChange:
+      s.velocityChange += force;
+      break;
   }
   if (force.SqrMagnitude() > 0) s.wakeRequested = true;
 }
@@ -269,10 +279,18 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
   if (!CheckFinite(torque, "torque") || !state_ || kinematic_) return;
   detail::BodyState& s = *state_;
   switch (mode) {
-    case ForceMode::Force: s.torque += torque; break;
-    case ForceMode::Acceleration: s.angularAcceleration += torque; break;
-    case ForceMode::Impulse: s.angularImpulse += torque; break;
-    case ForceMode::VelocityChange: s.angularVelocityChange += torque; break;
+    case ForceMode::Force:
+      s.torque += torque;
+      break;
+    case ForceMode::Acceleration:
+      s.angularAcceleration += torque;
+      break;
+    case ForceMode::Impulse:
+      s.angularImpulse += torque;
+      break;
+    case ForceMode::VelocityChange:
+      s.angularVelocityChange += torque;
+      break;
   }
   if (torque.SqrMagnitude() > 0) s.wakeRequested = true;
 }
@@ -300,7 +318,8 @@ void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, f
   Vector3 com = WorldCenterOfMass();
   // Distance to the nearest point of the body's solid colliders; the centre of mass without any.
   float distance = Mathf::Infinity;
-  for (Collider* c : state_->children) distance = std::min(distance, Vector3::Distance(c->ClosestPoint(position), position));
+  for (Collider* c : state_->children)
+    distance = std::min(distance, Vector3::Distance(c->ClosestPoint(position), position));
   if (!std::isfinite(distance)) distance = Vector3::Distance(com, position);
   if (radius > 0 && distance >= radius) return;
   float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;

@@ -105,9 +105,8 @@ std::string Check(const ScriptedInputEvent& e) {
       return a.size() == 1 || (a.size() == 3 && coords(1, 2)) ? "" : "'touch up' takes <finger> [<x> <y>]";
     if (e.action == "cancel") return a.size() == 1 ? "" : "'touch cancel' takes <finger>";
     if (e.action == "drag")
-      return a.size() == 6 && coords(1, 4) && duration(5)
-                 ? ""
-                 : "'touch drag' takes <finger> <x0> <y0> <x1> <y1> <seconds>";
+      return a.size() == 6 && coords(1, 4) && duration(5) ? ""
+                                                          : "'touch drag' takes <finger> <x0> <y0> <x1> <y1> <seconds>";
     return "a touch event is 'down', 'move', 'up', 'cancel', 'tap' or 'drag'";
   }
   if (e.device == "mouse") {
@@ -115,7 +114,8 @@ std::string Check(const ScriptedInputEvent& e) {
     if (e.action == "scroll") {
       double d;
       return (a.size() == 1 || a.size() == 2) &&
-                     std::all_of(a.begin(), a.end(), [&](auto& s) { return ParseDouble(s, d) && std::fabs(d) <= kMaxPixels; })
+                     std::all_of(a.begin(), a.end(),
+                                 [&](auto& s) { return ParseDouble(s, d) && std::fabs(d) <= kMaxPixels; })
                  ? ""
                  : "'mouse scroll' takes <dy> [<dx>]";
     }
@@ -125,9 +125,8 @@ std::string Check(const ScriptedInputEvent& e) {
     if (e.action == "click")
       return a.size() == 1 || (a.size() == 3 && coords(1, 2)) ? "" : "'mouse click' takes <button> [<x> <y>]";
     if (e.action == "drag")
-      return a.size() == 6 && coords(1, 4) && duration(5)
-                 ? ""
-                 : "'mouse drag' takes <button> <x0> <y0> <x1> <y1> <seconds>";
+      return a.size() == 6 && coords(1, 4) && duration(5) ? ""
+                                                          : "'mouse drag' takes <button> <x0> <y0> <x1> <y1> <seconds>";
     return a.size() == 1 ? "" : "'mouse " + e.action + "' takes <button>";
   }
   return "unknown device '" + e.device + "'";

@@ -177,7 +177,8 @@ Frustum Camera::GetFrustum() const {
   local[Frustum::Near] = {{0, 0, 1}, {0, 0, near_}};
   local[Frustum::Far] = {{0, 0, -1}, {0, 0, far_}};
   Frustum f;
-  for (int i = 0; i < 6; ++i) f.planes[static_cast<std::size_t>(i)] = Plane(rot * local[i].normal, ViewToWorld(local[i].point));
+  for (int i = 0; i < 6; ++i)
+    f.planes[static_cast<std::size_t>(i)] = Plane(rot * local[i].normal, ViewToWorld(local[i].point));
   return f;
 }
 
@@ -220,7 +221,8 @@ void Camera::ApplyImageEffects(const RenderTexture& source, RenderTexture& desti
   const RenderTexture* in = &source;
   for (std::size_t i = 0; i < effects.size(); ++i) {
     RenderTexture* out = &destination;
-    if (i + 1 < effects.size()) out = temporaries.emplace_back(std::make_unique<RenderTexture>(source.Width(), source.Height())).get();
+    if (i + 1 < effects.size())
+      out = temporaries.emplace_back(std::make_unique<RenderTexture>(source.Width(), source.Height())).get();
     effects[i]->OnRenderImage(*in, *out);
     in = out;
   }

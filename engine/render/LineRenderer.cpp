@@ -63,7 +63,8 @@ void TrailRenderer::Advance(float dt) {
   std::erase_if(points_, [this](const Point& p) { return p.age >= lifetime_; });
   if (!emitting_) return;
   Vector3 here = transform()->Position();
-  if (points_.empty() || Vector3::Distance(points_.back().position, here) >= minVertexDistance_) points_.push_back({here, 0});
+  if (points_.empty() || Vector3::Distance(points_.back().position, here) >= minVertexDistance_)
+    points_.push_back({here, 0});
 }
 
 Bounds TrailRenderer::bounds() const {

@@ -149,7 +149,8 @@ std::shared_ptr<Texture> Material::GetTexture(int id) const {
 }
 
 bool Material::HasProperty(int id) const {
-  return colors_.count(id) || floats_.count(id) || vectors_.count(id) || textures_.count(id) || shader_->HasProperty(id);
+  return colors_.count(id) || floats_.count(id) || vectors_.count(id) || textures_.count(id) ||
+         shader_->HasProperty(id);
 }
 
 void Material::DisableKeyword(std::string_view keyword) {

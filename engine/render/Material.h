@@ -95,7 +95,9 @@ class Material {
   void SetVector(int id, Vector4 v) { vectors_[id] = v; }
   Vector4 GetVector(std::string_view name) const { return GetVector(Shader::PropertyToID(name)); }
   Vector4 GetVector(int id) const;
-  void SetTexture(std::string_view name, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyToID(name), std::move(t)); }
+  void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
+    SetTexture(Shader::PropertyToID(name), std::move(t));
+  }
   void SetTexture(int id, std::shared_ptr<Texture> t) { textures_[id] = std::move(t); }
   std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyToID(name)); }
   std::shared_ptr<Texture> GetTexture(int id) const;

@@ -144,7 +144,8 @@ std::shared_ptr<Mesh> MakeRound(std::string name, float radius, float halfStretc
       Vector3 dir{ring * std::sin(phi), y, ring * std::cos(phi)};
       v.push_back(dir * radius + Vector3{0, shift, 0});
       n.push_back(dir);
-      uv.push_back({static_cast<float>(s) / static_cast<float>(segments), 1.0f - static_cast<float>(r) / static_cast<float>(rowCount - 1)});
+      uv.push_back({static_cast<float>(s) / static_cast<float>(segments),
+                    1.0f - static_cast<float>(r) / static_cast<float>(rowCount - 1)});
     }
   }
   const int stride = segments + 1;
@@ -193,7 +194,8 @@ std::shared_ptr<Mesh> MakeQuad() {
   std::vector<Vector3> v, n;
   std::vector<Vector2> uv;
   std::vector<int> t;
-  AddQuad(v, n, uv, t, {Vector3{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}}, Vector3::Back());
+  AddQuad(v, n, uv, t, {Vector3{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}},
+          Vector3::Back());
   auto m = std::make_shared<Mesh>("Quad");
   m->SetVertices(std::move(v));
   m->SetNormals(std::move(n));

@@ -135,4 +135,3 @@ void ParticleSystem::OnDisable() {
 }
 
 }  // namespace Engine
-

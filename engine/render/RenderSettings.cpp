@@ -48,7 +48,9 @@ float RenderSettings::FogVisibility(float distance) {
 }
 
 std::shared_ptr<Material> RenderSettings::Skybox() { return RenderSystem::Globals().skybox; }
-void RenderSettings::SetSkybox(std::shared_ptr<Material> material) { RenderSystem::Globals().skybox = std::move(material); }
+void RenderSettings::SetSkybox(std::shared_ptr<Material> material) {
+  RenderSystem::Globals().skybox = std::move(material);
+}
 
 const std::vector<std::string>& QualitySettings::Names() { return Q().names; }
 

@@ -31,7 +31,8 @@ CaptureResult Fail(const std::string& path, std::string reason) {
 }  // namespace
 
 bool ScreenCapture::WritePng(const PixelImage& image, const std::string& path, std::string& error) {
-  if (image.Empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+  if (image.Empty() ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
     error = "the picture is empty or its pixels do not match its size";
     return false;
   }
@@ -78,10 +79,11 @@ CaptureResult ScreenCapture::CaptureScreenshot(const std::string& path, int supe
   std::string reason;
   if (!backend->ReadFrame(frame, reason)) return Fail(path, reason.empty() ? "the backend gave no picture" : reason);
   if (frame.Empty()) return Fail(path, "the backend gave an empty picture");
-  if (static_cast<long long>(frame.width) * superSize > MaxSide || static_cast<long long>(frame.height) * superSize > MaxSide)
+  if (static_cast<long long>(frame.width) * superSize > MaxSide ||
+      static_cast<long long>(frame.height) * superSize > MaxSide)
     return Fail(path, "a " + std::to_string(frame.width * static_cast<long long>(superSize)) + "x" +
-                          std::to_string(frame.height * static_cast<long long>(superSize)) + " picture is larger than " +
-                          std::to_string(MaxSide) + " pixels a side");
+                          std::to_string(frame.height * static_cast<long long>(superSize)) +
+                          " picture is larger than " + std::to_string(MaxSide) + " pixels a side");
 
   PixelImage picture = frame.Upscaled(superSize);
   if (!WritePng(picture, path, reason)) return Fail(path, reason);

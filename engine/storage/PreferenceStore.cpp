@@ -32,8 +32,7 @@ std::string TimeStamp() {
 // Binds bytes as a blob; callers step and clear the statement before the bytes go away. An empty
 // one still needs a non-null pointer, or SQLite binds NULL.
 void BindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
-  sqlite3_bind_blob(statement, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
-                    SQLITE_STATIC);
+  sqlite3_bind_blob(statement, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
@@ -100,9 +99,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file) {
     fs::path aside;
     std::string moveError;
     if (!MoveAside(file, aside, moveError)) {
-      Log::Error("PreferenceStore: {0} failed its integrity check ({1}) and could not be moved aside ({2}); "
-                 "preferences are kept in memory only for this run",
-                 file.string(), reason, moveError);
+      Log::Error(
+          "PreferenceStore: {0} failed its integrity check ({1}) and could not be moved aside ({2}); "
+          "preferences are kept in memory only for this run",
+          file.string(), reason, moveError);
       return store;
     }
     Log::Error("PreferenceStore: {0} failed its integrity check ({1}); moved it to {2} and started a fresh store",
@@ -365,8 +365,8 @@ bool PreferenceStore::WriteRow(std::string_view key, const Value& value) {
 }
 
 void PreferenceStore::WriteFailed(const char* what) {
-  Log::Error("PreferenceStore: {0} in {1} failed: {2}; the next save writes the whole store", what,
-             path_.string(), LastError());
+  Log::Error("PreferenceStore: {0} in {1} failed: {2}; the next save writes the whole store", what, path_.string(),
+             LastError());
   needsRewrite_ = true;
 }
 

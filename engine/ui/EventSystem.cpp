@@ -61,17 +61,28 @@ constexpr float kDoubleClickTime = 0.3f;
 
 std::string_view PointerEventKindName(PointerEventKind kind) {
   switch (kind) {
-    case PointerEventKind::Enter: return "OnPointerEnter";
-    case PointerEventKind::Exit: return "OnPointerExit";
-    case PointerEventKind::Down: return "OnPointerDown";
-    case PointerEventKind::Up: return "OnPointerUp";
-    case PointerEventKind::Click: return "OnPointerClick";
-    case PointerEventKind::InitializePotentialDrag: return "OnInitializePotentialDrag";
-    case PointerEventKind::BeginDrag: return "OnBeginDrag";
-    case PointerEventKind::Drag: return "OnDrag";
-    case PointerEventKind::EndDrag: return "OnEndDrag";
-    case PointerEventKind::Drop: return "OnDrop";
-    case PointerEventKind::Scroll: return "OnScroll";
+    case PointerEventKind::Enter:
+      return "OnPointerEnter";
+    case PointerEventKind::Exit:
+      return "OnPointerExit";
+    case PointerEventKind::Down:
+      return "OnPointerDown";
+    case PointerEventKind::Up:
+      return "OnPointerUp";
+    case PointerEventKind::Click:
+      return "OnPointerClick";
+    case PointerEventKind::InitializePotentialDrag:
+      return "OnInitializePotentialDrag";
+    case PointerEventKind::BeginDrag:
+      return "OnBeginDrag";
+    case PointerEventKind::Drag:
+      return "OnDrag";
+    case PointerEventKind::EndDrag:
+      return "OnEndDrag";
+    case PointerEventKind::Drop:
+      return "OnDrop";
+    case PointerEventKind::Scroll:
+      return "OnScroll";
   }
   return "?";
 }
@@ -111,17 +122,28 @@ bool ExecuteEvents::Execute(GameObject* go, PointerEventData& d, PointerEventKin
 bool ExecuteEvents::CanHandle(const GameObject* go, PointerEventKind kind) {
   if (!go || !go->IsAlive()) return false;
   switch (kind) {
-    case PointerEventKind::Enter: return Has<IPointerEnterHandler>(go);
-    case PointerEventKind::Exit: return Has<IPointerExitHandler>(go);
-    case PointerEventKind::Down: return Has<IPointerDownHandler>(go);
-    case PointerEventKind::Up: return Has<IPointerUpHandler>(go);
-    case PointerEventKind::Click: return Has<IPointerClickHandler>(go);
-    case PointerEventKind::InitializePotentialDrag: return Has<IInitializePotentialDragHandler>(go);
-    case PointerEventKind::BeginDrag: return Has<IBeginDragHandler>(go);
-    case PointerEventKind::Drag: return Has<IDragHandler>(go);
-    case PointerEventKind::EndDrag: return Has<IEndDragHandler>(go);
-    case PointerEventKind::Drop: return Has<IDropHandler>(go);
-    case PointerEventKind::Scroll: return Has<IScrollHandler>(go);
+    case PointerEventKind::Enter:
+      return Has<IPointerEnterHandler>(go);
+    case PointerEventKind::Exit:
+      return Has<IPointerExitHandler>(go);
+    case PointerEventKind::Down:
+      return Has<IPointerDownHandler>(go);
+    case PointerEventKind::Up:
+      return Has<IPointerUpHandler>(go);
+    case PointerEventKind::Click:
+      return Has<IPointerClickHandler>(go);
+    case PointerEventKind::InitializePotentialDrag:
+      return Has<IInitializePotentialDragHandler>(go);
+    case PointerEventKind::BeginDrag:
+      return Has<IBeginDragHandler>(go);
+    case PointerEventKind::Drag:
+      return Has<IDragHandler>(go);
+    case PointerEventKind::EndDrag:
+      return Has<IEndDragHandler>(go);
+    case PointerEventKind::Drop:
+      return Has<IDropHandler>(go);
+    case PointerEventKind::Scroll:
+      return Has<IScrollHandler>(go);
   }
   return false;
 }
@@ -171,8 +193,7 @@ struct Walker {
     for (auto* g : go->GetComponents<Graphic>()) {
       if (!g->Enabled()) continue;
       ++depth;
-      if (blocks && g->raycastTarget && g->Raycast(point))
-        hits.push_back({go, module, depth, sortingOrder, point});
+      if (blocks && g->raycastTarget && g->Raycast(point)) hits.push_back({go, module, depth, sortingOrder, point});
     }
     for (int i = 0; i < t->ChildCount(); ++i) Visit(t->GetChild(i), blocks);
   }
@@ -369,7 +390,8 @@ void EventSystem::ProcessMouse() {
   ProcessMove(d);
   ProcessDrag(d);
   if (d.scrollDelta.x != 0 || d.scrollDelta.y != 0) {
-    GameObject* target = ExecuteEvents::GetEventHandler(d.pointerCurrentRaycast.gameObject.Get(), PointerEventKind::Scroll);
+    GameObject* target =
+        ExecuteEvents::GetEventHandler(d.pointerCurrentRaycast.gameObject.Get(), PointerEventKind::Scroll);
     if (target) ExecuteEvents::Execute(target, d, PointerEventKind::Scroll);
   }
 }

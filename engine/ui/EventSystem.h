@@ -133,7 +133,17 @@ class IScrollHandler {
 };
 
 enum class PointerEventKind : std::uint8_t {
-  Enter, Exit, Down, Up, Click, InitializePotentialDrag, BeginDrag, Drag, EndDrag, Drop, Scroll
+  Enter,
+  Exit,
+  Down,
+  Up,
+  Click,
+  InitializePotentialDrag,
+  BeginDrag,
+  Drag,
+  EndDrag,
+  Drop,
+  Scroll
 };
 std::string_view PointerEventKindName(PointerEventKind kind);
 

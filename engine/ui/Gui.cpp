@@ -17,17 +17,28 @@ namespace Engine {
 namespace {
 
 constexpr std::pair<ImGuiKey, KeyCode> kKeys[] = {
-    {ImGuiKey_Tab, KeyCode::Tab},           {ImGuiKey_LeftArrow, KeyCode::LeftArrow},
-    {ImGuiKey_RightArrow, KeyCode::RightArrow}, {ImGuiKey_UpArrow, KeyCode::UpArrow},
-    {ImGuiKey_DownArrow, KeyCode::DownArrow}, {ImGuiKey_PageUp, KeyCode::PageUp},
-    {ImGuiKey_PageDown, KeyCode::PageDown}, {ImGuiKey_Home, KeyCode::Home},
-    {ImGuiKey_End, KeyCode::End},           {ImGuiKey_Insert, KeyCode::Insert},
-    {ImGuiKey_Delete, KeyCode::Delete},     {ImGuiKey_Backspace, KeyCode::Backspace},
-    {ImGuiKey_Space, KeyCode::Space},       {ImGuiKey_Enter, KeyCode::Return},
-    {ImGuiKey_Escape, KeyCode::Escape},     {ImGuiKey_KeyPadEnter, KeyCode::KeypadEnter},
-    {ImGuiKey_A, KeyCode::A},               {ImGuiKey_C, KeyCode::C},
-    {ImGuiKey_V, KeyCode::V},               {ImGuiKey_X, KeyCode::X},
-    {ImGuiKey_Y, KeyCode::Y},               {ImGuiKey_Z, KeyCode::Z},
+    {ImGuiKey_Tab, KeyCode::Tab},
+    {ImGuiKey_LeftArrow, KeyCode::LeftArrow},
+    {ImGuiKey_RightArrow, KeyCode::RightArrow},
+    {ImGuiKey_UpArrow, KeyCode::UpArrow},
+    {ImGuiKey_DownArrow, KeyCode::DownArrow},
+    {ImGuiKey_PageUp, KeyCode::PageUp},
+    {ImGuiKey_PageDown, KeyCode::PageDown},
+    {ImGuiKey_Home, KeyCode::Home},
+    {ImGuiKey_End, KeyCode::End},
+    {ImGuiKey_Insert, KeyCode::Insert},
+    {ImGuiKey_Delete, KeyCode::Delete},
+    {ImGuiKey_Backspace, KeyCode::Backspace},
+    {ImGuiKey_Space, KeyCode::Space},
+    {ImGuiKey_Enter, KeyCode::Return},
+    {ImGuiKey_Escape, KeyCode::Escape},
+    {ImGuiKey_KeyPadEnter, KeyCode::KeypadEnter},
+    {ImGuiKey_A, KeyCode::A},
+    {ImGuiKey_C, KeyCode::C},
+    {ImGuiKey_V, KeyCode::V},
+    {ImGuiKey_X, KeyCode::X},
+    {ImGuiKey_Y, KeyCode::Y},
+    {ImGuiKey_Z, KeyCode::Z},
 };
 
 void LogRecovery(void*, const char* fmt, ...) {
@@ -182,8 +193,8 @@ bool Gui::SelectionGrid(std::string_view id, int& selected, const std::vector<st
   columns = std::max(1, columns);
   bool changed = false;
   const float gap = ImGui::GetStyle().ItemSpacing.x;
-  const float cell = std::max(1.0f, (ImGui::GetContentRegionAvail().x - gap * static_cast<float>(columns - 1)) /
-                                        static_cast<float>(columns));
+  const float cell = std::max(
+      1.0f, (ImGui::GetContentRegionAvail().x - gap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
   ImGui::PushID(Z(id).c_str());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine();

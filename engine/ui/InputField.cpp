@@ -41,9 +41,8 @@ void Append(std::string& out, char32_t c) {
 }
 
 std::size_t Characters(std::string_view s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char ch) {
-    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
 }
 
 void DropLast(std::string& s) {
@@ -56,7 +55,9 @@ void DropLast(std::string& s) {
 
 bool Digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool AsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char32_t Last(std::string_view s) { return s.empty() ? 0 : static_cast<char32_t>(static_cast<unsigned char>(s.back())); }
+char32_t Last(std::string_view s) {
+  return s.empty() ? 0 : static_cast<char32_t>(static_cast<unsigned char>(s.back()));
+}
 
 }  // namespace
 

@@ -214,8 +214,9 @@ Vector2 GridLayoutGroup::PreferredSize() const {
   prefCols = std::min(n, prefCols);
   const int cols = std::min(n, constraint == Constraint::Flexible && rt ? Columns(n, rt->Size().x) : prefCols);
   const int rows = (n + cols - 1) / cols;
-  return {padding.Horizontal() + static_cast<float>(prefCols) * cellSize.x + static_cast<float>(prefCols - 1) * spacing.x,
-          padding.Vertical() + static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y};
+  return {
+      padding.Horizontal() + static_cast<float>(prefCols) * cellSize.x + static_cast<float>(prefCols - 1) * spacing.x,
+      padding.Vertical() + static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y};
 }
 
 void ContentSizeFitter::Fit() {
@@ -224,7 +225,8 @@ void ContentSizeFitter::Fit() {
   const FitMode modes[2] = {horizontalFit, verticalFit};
   for (int axis = 0; axis < 2; ++axis) {
     if (modes[axis] == FitMode::Unconstrained) continue;
-    float want = modes[axis] == FitMode::MinSize ? LayoutUtility::MinSize(rt)[axis] : LayoutUtility::PreferredSize(rt)[axis];
+    float want =
+        modes[axis] == FitMode::MinSize ? LayoutUtility::MinSize(rt)[axis] : LayoutUtility::PreferredSize(rt)[axis];
     if (rt->Size()[axis] != want) rt->SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), want);
   }
 }

@@ -138,4 +138,3 @@ void ScrollRect::OnScroll(PointerEventData& data) {
 }
 
 }  // namespace Engine
-

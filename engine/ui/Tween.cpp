@@ -33,15 +33,24 @@ float EaseValue(Ease ease, float t) {
   t = Mathf::Clamp01(t);
   const float u = 1 - t;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - u * u;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * u * u;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - u * u * u;
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u;
-    case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
-    case Ease::OutBack: return 1 + (kBack + 1) * (-u * u * u) + kBack * u * u;
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - u * u;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - 2 * u * u;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - u * u * u;
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u;
+    case Ease::InBack:
+      return (kBack + 1) * t * t * t - kBack * t * t;
+    case Ease::OutBack:
+      return 1 + (kBack + 1) * (-u * u * u) + kBack * u * u;
   }
   return t;
 }
@@ -114,7 +123,8 @@ Tween Tweens::Fade(RectTransform* target, float to, float duration) {
 
 Tween Tweens::Value(float from, float to, float duration, std::function<void(float)> setter, const Component* owner) {
   if (!setter) return {};
-  return Make(owner, duration, [from, to, set = std::move(setter)](float e) { set(Mathf::LerpUnclamped(from, to, e)); });
+  return Make(owner, duration,
+              [from, to, set = std::move(setter)](float e) { set(Mathf::LerpUnclamped(from, to, e)); });
 }
 
 int Tweens::Kill(const GameObject* target, bool complete) {

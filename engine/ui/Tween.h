@@ -23,7 +23,7 @@ enum class TweenTime { Game, Real };
 
 namespace detail {
 struct TweenState {
-  Ref<GameObject> owner;                  // Kill by object finds the tween through this
+  Ref<GameObject> owner;                   // Kill by object finds the tween through this
   std::shared_ptr<ObjectLife> targetLife;  // the tween ends when this dies (null: never)
   float duration = 0;
   float elapsed = 0;

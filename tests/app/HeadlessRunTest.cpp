@@ -126,12 +126,9 @@ TEST(InputScript, RefusesBadLinesWithTheirNumber) {
     const char* error;
   };
   const Case cases[] = {
-      {"1 key down W\nx key down W", "line 2"},
-      {"1 key push W", "'down' or 'up'"},
-      {"1 key down NoSuchKey", "unknown key"},
-      {"1 joystick down W", "unknown device"},
-      {"-1 key down W", "not a time"},
-      {"1 key", "expected"},
+      {"1 key down W\nx key down W", "line 2"}, {"1 key push W", "'down' or 'up'"},
+      {"1 key down NoSuchKey", "unknown key"},  {"1 joystick down W", "unknown device"},
+      {"-1 key down W", "not a time"},          {"1 key", "expected"},
   };
   for (const auto& c : cases) {
     std::string error;

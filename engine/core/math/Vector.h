@@ -133,7 +133,9 @@ struct Vector3 {
     return sq < Mathf::Epsilon ? Vector3{} : onNormal * (Dot(v, onNormal) / sq);
   }
   static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
-  static Vector3 Reflect(Vector3 direction, Vector3 normal) { return direction - 2.0f * Dot(normal, direction) * normal; }
+  static Vector3 Reflect(Vector3 direction, Vector3 normal) {
+    return direction - 2.0f * Dot(normal, direction) * normal;
+  }
   // Unsigned angle in degrees.
   static float Angle(Vector3 from, Vector3 to) {
     float denom = std::sqrt(from.SqrMagnitude() * to.SqrMagnitude());

@@ -98,7 +98,8 @@ bool WorldImpl::MayInteract(const Actor& a, const Actor& b) const {
 bool WorldImpl::CollidersMayInteract(const Collider& a, const Collider& b) const {
   ColliderState* sa = PhysicsAccess::State(a);
   ColliderState* sb = PhysicsAccess::State(b);
-  if (!sa || !sb || sa->mode == ColliderState::Mode::Detached || sb->mode == ColliderState::Mode::Detached) return false;
+  if (!sa || !sb || sa->mode == ColliderState::Mode::Detached || sb->mode == ColliderState::Mode::Detached)
+    return false;
   return LayersTouch(sa->layer, sb->layer) && !Ignored(a, b);
 }
 
@@ -164,12 +165,13 @@ bool WorldImpl::Proximity(const Collider& lo, const Collider& hi, float within, 
     Collider* hi = nullptr;
     std::vector<ContactPoint>* out = nullptr;
     float gap = Mathf::Infinity;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper*,
-                             int, int) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
       // The normal points from the second object toward the first; turned toward lo.
       Vector3 n = FromBt(cp.m_normalWorldOnB);
       if (w0->getCollisionObject() != first) n = -n;
-      out->push_back({FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f), n, cp.getDistance(), lo, hi});
+      out->push_back(
+          {FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f), n, cp.getDistance(), lo, hi});
       gap = std::min(gap, cp.getDistance());
       return 0;
     }
@@ -286,14 +288,18 @@ void WorldImpl::CollectContacts() {
       if (!lo || !hi) continue;
       Ref<Collider> hiRef = e.old.hi;
       if (e.old.announcedLo) {
-        if (e.old.trigger) DeliverTrigger(*lo, *hi, kExit);
-        else DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit, false);
+        if (e.old.trigger)
+          DeliverTrigger(*lo, *hi, kExit);
+        else
+          DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit, false);
       }
       lo = e.old.lo.Get();
       hi = hiRef.Get();
       if (e.old.announcedHi && lo && hi) {
-        if (e.old.trigger) DeliverTrigger(*hi, *lo, kExit);
-        else DeliverCollision(*hi, *lo, nullptr, {}, e.old.relativeVelocityLo, kExit, true);
+        if (e.old.trigger)
+          DeliverTrigger(*hi, *lo, kExit);
+        else
+          DeliverCollision(*hi, *lo, nullptr, {}, e.old.relativeVelocityLo, kExit, true);
       }
       continue;
     }
@@ -371,8 +377,8 @@ void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char
 
 }  // namespace
 
-void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* points, Vector3 impulse,
-                                 Vector3 relativeVelocity, int kind, bool flip) {
+void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* points,
+                                 Vector3 impulse, Vector3 relativeVelocity, int kind, bool flip) {
   Collision collision;
   bool built = false;
   static constexpr const char* kNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
@@ -392,18 +398,24 @@ void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vec
           }
       }
     }
-    if (kind == kEnter) c->OnCollisionEnter(collision);
-    else if (kind == kStay) c->OnCollisionStay(collision);
-    else c->OnCollisionExit(collision);
+    if (kind == kEnter)
+      c->OnCollisionEnter(collision);
+    else if (kind == kStay)
+      c->OnCollisionStay(collision);
+    else
+      c->OnCollisionExit(collision);
   });
 }
 
 void WorldImpl::DeliverTrigger(Collider& self, Collider& other, int kind) {
   static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
   Deliver(*this, self, other, kind, kNames[kind], [&](Component* c) {
-    if (kind == kEnter) c->OnTriggerEnter(other);
-    else if (kind == kStay) c->OnTriggerStay(other);
-    else c->OnTriggerExit(other);
+    if (kind == kEnter)
+      c->OnTriggerEnter(other);
+    else if (kind == kStay)
+      c->OnTriggerStay(other);
+    else
+      c->OnTriggerExit(other);
   });
 }
 

@@ -76,8 +76,9 @@ struct ColliderState {
   std::unique_ptr<btCollisionObject> object;  // Static and Follower
   Actor actor;
 
-  btTransform placed = btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
-  Vector3 srcPosition;  // the transform's pose when last placed, compared exactly to skip unmoved colliders
+  btTransform placed =
+      btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
+  Vector3 srcPosition;             // the transform's pose when last placed, compared exactly to skip unmoved colliders
   Quaternion srcRotation{0, 0, 0, 0};
   int layer = 0;
   Transform* parent = nullptr;
@@ -98,8 +99,8 @@ struct BodyState {
   std::vector<Collider*> children;  // in compound order
   std::vector<Collider*> attached;  // followers, wheels and shapeless colliders riding on the body
 
-  btTransform pose = btTransform::getIdentity();      // the transform's pose the simulation agrees with
-  Vector3 srcPosition;  // the transform's pose when last read or written, compared exactly
+  btTransform pose = btTransform::getIdentity();  // the transform's pose the simulation agrees with
+  Vector3 srcPosition;                            // the transform's pose when last read or written, compared exactly
   Quaternion srcRotation{0, 0, 0, 0};
   btTransform comFrame = btTransform::getIdentity();  // centre of mass and inertia axes in the pose frame
   Vector3 autoCom;

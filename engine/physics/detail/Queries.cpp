@@ -44,7 +44,8 @@ struct RayGather : btBroadphaseRayCallback {
     hit.collider = &c;
     hit.rigidbody = st->body;
     if (closestOnly) {
-      if (out->empty()) out->push_back(hit);
+      if (out->empty())
+        out->push_back(hit);
       else if (distance < out->front().distance ||
                (distance == out->front().distance && c.GetInstanceID() < out->front().collider->GetInstanceID()))
         out->front() = hit;
@@ -65,7 +66,8 @@ struct RayGather : btBroadphaseRayCallback {
     const btTransform& bodyFrame = o->getWorldTransform();
     for (std::size_t i = 0; i < bs->children.size(); ++i) {
       Collider* c = bs->children[i];
-      Test(*c, bs->compound->getChildShape(static_cast<int>(i)), bodyFrame * bs->compound->getChildTransform(static_cast<int>(i)));
+      Test(*c, bs->compound->getChildShape(static_cast<int>(i)),
+           bodyFrame * bs->compound->getChildTransform(static_cast<int>(i)));
     }
     return true;
   }
@@ -157,8 +159,10 @@ struct OverlapGather : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void WorldImpl::PrepareQuery() {
-  if (autoSync) SyncPlacements();
-  else Flush();
+  if (autoSync)
+    SyncPlacements();
+  else
+    Flush();
 }
 
 void WorldImpl::RayAll(const Ray& ray, float maxDistance, const QueryFilter& f, std::vector<RaycastHit>& out,
@@ -205,8 +209,8 @@ void WorldImpl::Sweep(const btConvexShape& shape, const btTransform& from, Vecto
   SortHits(out);
 }
 
-void WorldImpl::Overlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f, std::vector<Collider*>& out,
-                        bool anyOnly) {
+void WorldImpl::Overlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f,
+                        std::vector<Collider*>& out, bool anyOnly) {
   out.clear();
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

@@ -37,7 +37,8 @@ class CapsuleShape final : public btCapsuleShape {
 };
 
 btVector3 Half(const ShapeDesc& d) {
-  return {std::max(d.halfExtents.x, kMinHalf), std::max(d.halfExtents.y, kMinHalf), std::max(d.halfExtents.z, kMinHalf)};
+  return {std::max(d.halfExtents.x, kMinHalf), std::max(d.halfExtents.y, kMinHalf),
+          std::max(d.halfExtents.z, kMinHalf)};
 }
 float Radius(const ShapeDesc& d) { return std::max(d.radius, kMinHalf); }
 
@@ -75,9 +76,7 @@ Vector3 DirToLocal(const btTransform& frame, Vector3 d) { return FromBt(frame.ge
 Vector3 ToWorld(const btTransform& frame, Vector3 p) { return FromBt(frame * ToBt(p)); }
 Vector3 DirToWorld(const btTransform& frame, Vector3 d) { return FromBt(frame.getBasis() * ToBt(d)); }
 
-Vector3 ClosestOnSegment(Vector3 p, float halfHeight) {
-  return {0, Mathf::Clamp(p.y, -halfHeight, halfHeight), 0};
-}
+Vector3 ClosestOnSegment(Vector3 p, float halfHeight) { return {0, Mathf::Clamp(p.y, -halfHeight, halfHeight), 0}; }
 
 bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float& t) {
   Vector3 m = o - c;
@@ -124,10 +123,17 @@ bool BuildShape(ColliderState& s, const ShapeDesc& d) {
   s.meshIndices.clear();
   const std::string& name = s.owner->Name();
   switch (d.kind) {
-    case ShapeDesc::Kind::None: break;
-    case ShapeDesc::Kind::Box: s.shape = std::make_unique<BoxShape>(Half(d)); break;
-    case ShapeDesc::Kind::Sphere: s.shape = std::make_unique<btSphereShape>(Radius(d)); break;
-    case ShapeDesc::Kind::Capsule: s.shape = std::make_unique<CapsuleShape>(Radius(d), d.halfHeight); break;
+    case ShapeDesc::Kind::None:
+      break;
+    case ShapeDesc::Kind::Box:
+      s.shape = std::make_unique<BoxShape>(Half(d));
+      break;
+    case ShapeDesc::Kind::Sphere:
+      s.shape = std::make_unique<btSphereShape>(Radius(d));
+      break;
+    case ShapeDesc::Kind::Capsule:
+      s.shape = std::make_unique<CapsuleShape>(Radius(d), d.halfHeight);
+      break;
     case ShapeDesc::Kind::ConvexMesh: {
       if (!d.mesh || !ValidMesh(*d.mesh, name)) break;
       auto hull = std::make_unique<btConvexHullShape>();
@@ -162,9 +168,15 @@ bool BuildShape(ColliderState& s, const ShapeDesc& d) {
 bool ResizeShape(ColliderState& s, const ShapeDesc& d) {
   if (!s.shape || d.kind != s.desc.kind) return false;
   switch (d.kind) {
-    case ShapeDesc::Kind::Box: static_cast<BoxShape*>(s.shape.get())->Set(Half(d)); break;
-    case ShapeDesc::Kind::Sphere: static_cast<btSphereShape*>(s.shape.get())->setUnscaledRadius(Radius(d)); break;
-    case ShapeDesc::Kind::Capsule: static_cast<CapsuleShape*>(s.shape.get())->Set(Radius(d), d.halfHeight); break;
+    case ShapeDesc::Kind::Box:
+      static_cast<BoxShape*>(s.shape.get())->Set(Half(d));
+      break;
+    case ShapeDesc::Kind::Sphere:
+      static_cast<btSphereShape*>(s.shape.get())->setUnscaledRadius(Radius(d));
+      break;
+    case ShapeDesc::Kind::Capsule:
+      static_cast<CapsuleShape*>(s.shape.get())->Set(Radius(d), d.halfHeight);
+      break;
     default:
       // Meshes are rebuilt unless only their placement changed.
       if (d.mesh != s.desc.mesh || !(d.meshScale == s.desc.meshScale)) return false;
@@ -180,7 +192,8 @@ float ShapeVolume(const ShapeDesc& d) {
       btVector3 h = Half(d);
       return 8 * h.x() * h.y() * h.z();
     }
-    case ShapeDesc::Kind::Sphere: return 4.0f / 3.0f * Mathf::PI * std::pow(Radius(d), 3.0f);
+    case ShapeDesc::Kind::Sphere:
+      return 4.0f / 3.0f * Mathf::PI * std::pow(Radius(d), 3.0f);
     case ShapeDesc::Kind::Capsule: {
       float r = Radius(d);
       return Mathf::PI * r * r * 2 * d.halfHeight + 4.0f / 3.0f * Mathf::PI * r * r * r;
@@ -193,7 +206,8 @@ float ShapeVolume(const ShapeDesc& d) {
       Vector3 s = mx - mn;
       return std::max(s.x, kMinHalf) * std::max(s.y, kMinHalf) * std::max(s.z, kMinHalf);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -202,7 +216,8 @@ void ShapeUnitInertia(const ShapeDesc& d, Vector3& inertia, Vector3& centroid) {
   switch (d.kind) {
     case ShapeDesc::Kind::Box: {
       btVector3 h = Half(d);
-      inertia = Vector3{h.y() * h.y() + h.z() * h.z(), h.x() * h.x() + h.z() * h.z(), h.x() * h.x() + h.y() * h.y()} / 3.0f;
+      inertia =
+          Vector3{h.y() * h.y() + h.z() * h.z(), h.x() * h.x() + h.z() * h.z(), h.x() * h.x() + h.y() * h.y()} / 3.0f;
       return;
     }
     case ShapeDesc::Kind::Sphere: {
@@ -234,7 +249,9 @@ void ShapeUnitInertia(const ShapeDesc& d, Vector3& inertia, Vector3& centroid) {
       inertia = Vector3{h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y} / 3.0f;
       return;
     }
-    default: inertia = Vector3::One() / 6.0f; return;
+    default:
+      inertia = Vector3::One() / 6.0f;
+      return;
   }
 }
 
@@ -324,7 +341,8 @@ Vector3 ShapeClosestPoint(const ShapeDesc& d, const btCollisionShape* shape, con
       if (!out.m_hasResult || out.m_distance <= 0) return p;
       return FromBt(out.m_pointInWorld + out.m_normalOnBInWorld * out.m_distance);
     }
-    default: return p;
+    default:
+      return p;
   }
 }
 
@@ -425,7 +443,8 @@ bool ShapeRaycast(const ShapeDesc& d, const btCollisionShape* shape, const btTra
       triangle = cb.triangle;
       return distance <= maxDistance;
     }
-    default: return false;
+    default:
+      return false;
   }
   if (t > maxDistance) return false;
   distance = t;

@@ -153,8 +153,10 @@ void WorldImpl::UpdateWheels(float dt) {
       float gripLong = load * fc.extremumValue * fc.stiffness;
       bool spinning = false, locked = false;
       if (std::fabs(fLong) > gripLong) {
-        if (std::fabs(drive) > std::fabs(resist)) spinning = true;
-        else locked = w.BrakeTorque() > 0;
+        if (std::fabs(drive) > std::fabs(resist))
+          spinning = true;
+        else
+          locked = w.BrakeTorque() > 0;
         fLong = fLong > 0 ? gripLong : -gripLong;
       }
 

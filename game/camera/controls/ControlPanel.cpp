@@ -38,8 +38,10 @@ void SubPanelsController::OnOpen(int index) {
 void SubPanelsController::CheckControlPanel(GameObject* object, bool open) {
   if (!object) return;
   if (auto* panel = object->GetComponent<ControlPanel>()) {
-    if (open) panel->OnOpen();
-    else panel->OnClose();
+    if (open)
+      panel->OnOpen();
+    else
+      panel->OnClose();
   }
 }
 

@@ -30,13 +30,20 @@ bool Controls::GetButtonUp(std::string_view name) {
 
 std::optional<ControlsType> Controls::ControlsOfVehicle(VehicleType type) {
   switch (type) {
-    case VehicleType::Car: return ControlsType::Car;
-    case VehicleType::Motorbike: return ControlsType::Moto;
-    case VehicleType::Bicycle: return ControlsType::Bike;
-    case VehicleType::Tank: return ControlsType::Tank;
-    case VehicleType::Copter: return ControlsType::Copter;
-    case VehicleType::Mech: return ControlsType::Mech;
-    default: return std::nullopt;
+    case VehicleType::Car:
+      return ControlsType::Car;
+    case VehicleType::Motorbike:
+      return ControlsType::Moto;
+    case VehicleType::Bicycle:
+      return ControlsType::Bike;
+    case VehicleType::Tank:
+      return ControlsType::Tank;
+    case VehicleType::Copter:
+      return ControlsType::Copter;
+    case VehicleType::Mech:
+      return ControlsType::Mech;
+    default:
+      return std::nullopt;
   }
 }
 

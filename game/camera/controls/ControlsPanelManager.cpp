@@ -36,7 +36,8 @@ void ControlsPanelManager::SetUpPanels() {
   for (ControlPanel* panel : GetComponentsInChildren<ControlPanel>(true)) {
     if (dynamic_cast<SubPanel*>(panel)) continue;
     if (!panels.emplace(panel->ControlsType, panel).second)
-      throw std::invalid_argument("Two control panels of type " + std::to_string(static_cast<int>(panel->ControlsType)));
+      throw std::invalid_argument("Two control panels of type " +
+                                  std::to_string(static_cast<int>(panel->ControlsType)));
   }
 }
 

@@ -11,10 +11,14 @@ Engine::Ref<InputManager> instance;
 // The first and last slot of a group; an empty range for None.
 std::pair<int, int> GroupSlots(InputGroup group) {
   switch (group) {
-    case InputGroup::CameraMove: return {static_cast<int>(InputType::Pan), static_cast<int>(InputType::Aim)};
-    case InputGroup::Character: return {static_cast<int>(InputType::Fire), static_cast<int>(InputType::Action)};
-    case InputGroup::All: return {0, kInputSlots - 1};
-    default: return {0, -1};
+    case InputGroup::CameraMove:
+      return {static_cast<int>(InputType::Pan), static_cast<int>(InputType::Aim)};
+    case InputGroup::Character:
+      return {static_cast<int>(InputType::Fire), static_cast<int>(InputType::Action)};
+    case InputGroup::All:
+      return {0, kInputSlots - 1};
+    default:
+      return {0, -1};
   }
 }
 
@@ -59,9 +63,7 @@ void InputManager::OnDestroy() {
   if (instance.Raw() == this) instance.Reset();
 }
 
-Input& InputManager::GetInput(InputType type) {
-  return inputs.at(static_cast<std::size_t>(type));
-}
+Input& InputManager::GetInput(InputType type) { return inputs.at(static_cast<std::size_t>(type)); }
 
 void InputManager::SetInputPreset(::Game::Character::Input::InputPreset preset) {
   for (const auto& ref : GameInputs) {

@@ -8,8 +8,27 @@
 
 namespace Game::Character::Input {
 
-enum class InputType { Pan = 0, Zoom, Rotate, Move, Reset, Aim, Fire, Crouch, Walk, Sprint, Jump, Die, WaypointPos,
-                       ShootRope, MeleeArm, MeleeFoot, Fly, Action, InputLast };
+enum class InputType {
+  Pan = 0,
+  Zoom,
+  Rotate,
+  Move,
+  Reset,
+  Aim,
+  Fire,
+  Crouch,
+  Walk,
+  Sprint,
+  Jump,
+  Die,
+  WaypointPos,
+  ShootRope,
+  MeleeArm,
+  MeleeFoot,
+  Fly,
+  Action,
+  InputLast
+};
 inline constexpr int kInputSlots = static_cast<int>(InputType::InputLast) + 1;
 
 // CameraMove: Pan to Aim; Character: Fire to Action; All: every slot.
@@ -36,11 +55,16 @@ bool IsSlotType(InputType type) {
   switch (type) {
     case InputType::Pan:
     case InputType::Rotate:
-    case InputType::Move: return std::is_same_v<T, Engine::Vector2>;
-    case InputType::Zoom: return std::is_same_v<T, float>;
-    case InputType::WaypointPos: return std::is_same_v<T, Engine::Vector3>;
-    case InputType::InputLast: return false;
-    default: return std::is_same_v<T, bool>;
+    case InputType::Move:
+      return std::is_same_v<T, Engine::Vector2>;
+    case InputType::Zoom:
+      return std::is_same_v<T, float>;
+    case InputType::WaypointPos:
+      return std::is_same_v<T, Engine::Vector3>;
+    case InputType::InputLast:
+      return false;
+    default:
+      return std::is_same_v<T, bool>;
   }
 }
 

@@ -16,14 +16,16 @@ namespace {
 using Registry = Engine::SceneSingleton<PlayerInfoManager, Engine::SingletonKind::Persistent>;
 
 constexpr PlayerInfoType kAllTypes[] = {
-    PlayerInfoType::Money,           PlayerInfoType::Gems,          PlayerInfoType::Experience,
-    PlayerInfoType::LvL,             PlayerInfoType::VipLvL,        PlayerInfoType::UpgradePoints,
-    PlayerInfoType::AllReceivedGems, PlayerInfoType::TotalReceivedMoney, PlayerInfoType::TotalSpentMoney,
-    PlayerInfoType::TotalTimeInGame,
+    PlayerInfoType::Money,           PlayerInfoType::Gems,
+    PlayerInfoType::Experience,      PlayerInfoType::LvL,
+    PlayerInfoType::VipLvL,          PlayerInfoType::UpgradePoints,
+    PlayerInfoType::AllReceivedGems, PlayerInfoType::TotalReceivedMoney,
+    PlayerInfoType::TotalSpentMoney, PlayerInfoType::TotalTimeInGame,
 };
 
 int Saturate(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Truncates toward zero; values beyond the int range stop at its ends.
@@ -111,9 +113,7 @@ PlayerInfoManager* PlayerInfoManager::Instance() { return Registry::Find(); }
 
 PlayerInfoManager& PlayerInfoManager::Require() { return Registry::Require("PlayerInfoManager is not initialized"); }
 
-std::string PlayerInfoManager::KeyOf(PlayerInfoType type) {
-  return GlobalComponent::MemberName(type) + "PlayerInfo";
-}
+std::string PlayerInfoManager::KeyOf(PlayerInfoType type) { return GlobalComponent::MemberName(type) + "PlayerInfo"; }
 
 int PlayerInfoManager::Money() { return Require().GetInfoValue(PlayerInfoType::Money); }
 void PlayerInfoManager::SetMoney(int value) { Require().SetInfoValue(PlayerInfoType::Money, value); }

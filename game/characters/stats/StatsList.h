@@ -33,7 +33,7 @@ enum class StatsList {
 }  // namespace Game::Character::Stats
 
 SOLVANE_ENUM(Game::Character::Stats::StatsList, "Game.Character.Stats.StatsList", none, Health, HealthRegeneration,
-             Stamina, StaminaRegeneration, DrivingMaxSpeed, CarAcceleration, MeleeWeaponDamage,
-             MeleeWeaponAttackSpeed, ScatterBullets, SpecialWeaponDamage, SpecialWeaponStaminaCost,
-             SuperFlySpeedMult, SuperFlySprintStaminaCost, ExplosionDamageMult, ExplosionForceMult, BulletsDefence,
-             EnergyDefence, ExplosionsDefence, SpecialStat1, SpecialStat2, SpecialStat3, CarHealth);
+             Stamina, StaminaRegeneration, DrivingMaxSpeed, CarAcceleration, MeleeWeaponDamage, MeleeWeaponAttackSpeed,
+             ScatterBullets, SpecialWeaponDamage, SpecialWeaponStaminaCost, SuperFlySpeedMult,
+             SuperFlySprintStaminaCost, ExplosionDamageMult, ExplosionForceMult, BulletsDefence, EnergyDefence,
+             ExplosionsDefence, SpecialStat1, SpecialStat2, SpecialStat3, CarHealth);

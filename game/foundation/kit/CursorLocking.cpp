@@ -27,8 +27,10 @@ void CursorLocking::OnDestroy() {
 void CursorLocking::Update() {
   if (Input::GetKeyDown(LockKey)) LockCursor = true;
   if (Input::GetKeyDown(UnlockKey)) LockCursor = false;
-  if (LockCursor) Lock();
-  else Unlock();
+  if (LockCursor)
+    Lock();
+  else
+    Unlock();
   IsLocked = Input::CursorLockState() == CursorLockMode::Locked;
   if (!IsLocked) Input::SetCursorVisible(true);
 }

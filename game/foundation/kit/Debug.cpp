@@ -11,9 +11,7 @@ void Debug::SetActive(GameObject* object, bool status) {
   if (Ref<GameObject>(object)) object->SetActive(status);
 }
 
-bool Debug::IsActive(const GameObject* object) {
-  return Ref<const GameObject>(object) && object->ActiveSelf();
-}
+bool Debug::IsActive(const GameObject* object) { return Ref<const GameObject>(object) && object->ActiveSelf(); }
 
 void Debug::SetActiveRecursively(GameObject* object, bool status) {
   if (!Ref<GameObject>(object)) return;

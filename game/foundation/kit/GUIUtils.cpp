@@ -154,11 +154,13 @@ bool Popup::List(Engine::Rect position, bool& showList, int& listEntry, std::str
                  GuiStyle /*listStyle*/, const std::function<void(int)>& callBack) {
   const GuiPointer pointer = ReadPointer();
   bool done = false;
-  if (pointer.pressed && InGuiRect(position, pointer.position)) showList = true;
-  else if (pointer.released && showList) done = true;
+  if (pointer.pressed && InGuiRect(position, pointer.position))
+    showList = true;
+  else if (pointer.released && showList)
+    done = true;
 
-  const std::string id = "##" + std::to_string(popupListHash()) + "_" + std::to_string(position.x) + "_" +
-                         std::to_string(position.y);
+  const std::string id =
+      "##" + std::to_string(popupListHash()) + "_" + std::to_string(position.x) + "_" + std::to_string(position.y);
   if (Gui::BeginArea(id, position)) Gui::Label(buttonContent);
   Gui::EndArea();
   if (showList) {

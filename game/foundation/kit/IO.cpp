@@ -117,7 +117,8 @@ std::string IO::GetExtension(std::string_view absolutPath) {
   const auto dot = name.find_last_of('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
   std::string ext(name.substr(dot));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
 }
 

@@ -43,10 +43,9 @@ template <class U>
 struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
 
 template <class T>
-inline constexpr bool IsWholeNumber = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                      !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
-                                      !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
-                                      !std::is_same_v<T, char32_t>;
+inline constexpr bool IsWholeNumber =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 
 [[noreturn]] void ConversionFailed(const char* from, const char* to);
 
@@ -165,8 +164,8 @@ class BaseProfile {
   class Key {
    public:
     Key(const char* text) : text_(text ? text : "") {}  // NOLINT: keys convert implicitly
-    Key(std::string_view text) : text_(text) {}        // NOLINT
-    Key(const std::string& text) : text_(text) {}      // NOLINT
+    Key(std::string_view text) : text_(text) {}         // NOLINT
+    Key(const std::string& text) : text_(text) {}       // NOLINT
     std::string_view View() const { return text_; }
     std::string With(std::string_view suffix) const {
       std::string key(text_);

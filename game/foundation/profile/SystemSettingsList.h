@@ -4,7 +4,13 @@
 
 namespace Game::GlobalComponent {
 
-enum class SystemSettingsList { QualityLevel = 0, FarClipPlane = 1, SoundVolume = 2, MusicVolume = 3, PerformanceDetected = 4 };
+enum class SystemSettingsList {
+  QualityLevel = 0,
+  FarClipPlane = 1,
+  SoundVolume = 2,
+  MusicVolume = 3,
+  PerformanceDetected = 4
+};
 
 }  // namespace Game::GlobalComponent
 

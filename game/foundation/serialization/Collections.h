@@ -36,7 +36,6 @@ class Dictionary {
   using Entries = std::vector<std::unique_ptr<std::pair<const K, V>>>;
 
  public:
-
   template <bool Const>
   class Iterator {
     using Base = std::conditional_t<Const, typename Entries::const_iterator, typename Entries::iterator>;
@@ -55,11 +54,28 @@ class Dictionary {
 
     reference operator*() const { return **it_; }
     pointer operator->() const { return it_->get(); }
-    Iterator& operator++() { ++it_; return *this; }
-    Iterator operator++(int) { Iterator t = *this; ++it_; return t; }
-    Iterator& operator--() { --it_; return *this; }
-    Iterator operator--(int) { Iterator t = *this; --it_; return t; }
-    Iterator& operator+=(difference_type n) { it_ += n; return *this; }
+    Iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator t = *this;
+      ++it_;
+      return t;
+    }
+    Iterator& operator--() {
+      --it_;
+      return *this;
+    }
+    Iterator operator--(int) {
+      Iterator t = *this;
+      --it_;
+      return t;
+    }
+    Iterator& operator+=(difference_type n) {
+      it_ += n;
+      return *this;
+    }
     Iterator operator+(difference_type n) const { return Iterator(it_ + n); }
     Iterator operator-(difference_type n) const { return Iterator(it_ - n); }
     difference_type operator-(const Iterator& o) const { return it_ - o.it_; }

@@ -68,7 +68,8 @@ namespace serial_detail {
 template <class U>
 inline constexpr bool IsBoxedAsIs = std::is_same_v<U, GeneralObject> || std::is_null_pointer_v<U> ||
                                     IsSharedPtr<U>::value || IsWeakPtr<U>::value ||
-                                    (std::is_convertible_v<const U&, std::string_view> && !std::is_same_v<U, std::string>);
+                                    (std::is_convertible_v<const U&, std::string_view> &&
+                                     !std::is_same_v<U, std::string>);
 template <class U>
 GeneralObject BoxAsIs(const U& value);
 }  // namespace serial_detail

@@ -25,10 +25,14 @@ Meta ScanMeta(const Node& node) {
   for (const Node& member : node.Children()) {
     const std::string_view name = member.Name();
     if (name.empty() || name[0] != '$') continue;
-    if (name == "$ref") m.ref = &member;
-    else if (name == "$id") m.id = &member;
-    else if (name == "$type") m.type = &member;
-    else if (name == "$content") m.content = &member;
+    if (name == "$ref")
+      m.ref = &member;
+    else if (name == "$id")
+      m.id = &member;
+    else if (name == "$type")
+      m.type = &member;
+    else if (name == "$content")
+      m.content = &member;
   }
   return m;
 }
@@ -36,7 +40,9 @@ Meta ScanMeta(const Node& node) {
 JsonScalar ScalarOf(const Node& node) {
   JsonScalar s;
   switch (node.GetKind()) {
-    case NodeKind::Null: s.kind = JsonScalar::Kind::Null; break;
+    case NodeKind::Null:
+      s.kind = JsonScalar::Kind::Null;
+      break;
     case NodeKind::Boolean:
       s.kind = JsonScalar::Kind::Boolean;
       s.boolean = node.Boolean();
@@ -53,8 +59,11 @@ JsonScalar ScalarOf(const Node& node) {
       s.kind = JsonScalar::Kind::Float;
       s.number = node.Float();
       break;
-    case NodeKind::String: s = JsonScalar::String(node.Text()); break;
-    default: break;
+    case NodeKind::String:
+      s = JsonScalar::String(node.Text());
+      break;
+    default:
+      break;
   }
   return s;
 }
@@ -109,9 +118,15 @@ class Reader {
       case TypeKind::Dictionary:
         if (const Node* n = Unwrap(node)) FillDictionary(static_cast<const DictionaryType&>(type), destination, *n);
         return;
-      case TypeKind::Record: FillRecordValue(static_cast<const RecordType&>(type), destination, node); return;
-      case TypeKind::Pointer: FillPointer(static_cast<const PointerType&>(type), destination, node); return;
-      case TypeKind::Object: FillObject(*static_cast<GeneralObject*>(destination), node); return;
+      case TypeKind::Record:
+        FillRecordValue(static_cast<const RecordType&>(type), destination, node);
+        return;
+      case TypeKind::Pointer:
+        FillPointer(static_cast<const PointerType&>(type), destination, node);
+        return;
+      case TypeKind::Object:
+        FillObject(*static_cast<GeneralObject*>(destination), node);
+        return;
     }
   }
 
@@ -156,8 +171,10 @@ class Reader {
         const Node* key = nullptr;
         const Node* value = nullptr;
         for (const Node& member : pair.Children()) {
-          if (member.Name() == "Key") key = &member;
-          else if (member.Name() == "Value") value = &member;
+          if (member.Name() == "Key")
+            key = &member;
+          else if (member.Name() == "Value")
+            value = &member;
         }
         if (key && value) tasks_.push_back(Task{nullptr, destination, value, &type, key});
       }
@@ -244,19 +261,31 @@ class Reader {
     const Node* node = &start;
     for (;;) {
       switch (node->GetKind()) {
-        case NodeKind::Null: return;
-        case NodeKind::Boolean: object = GeneralObject::Box(node->Boolean()); return;
-        case NodeKind::Integer: object = GeneralObject::Box(node->Integer()); return;
-        case NodeKind::Unsigned: object = GeneralObject::Box(node->Unsigned()); return;
-        case NodeKind::Float: object = GeneralObject::Box(node->Float()); return;
-        case NodeKind::String: object = GeneralObject::Box(std::string(node->Text())); return;
+        case NodeKind::Null:
+          return;
+        case NodeKind::Boolean:
+          object = GeneralObject::Box(node->Boolean());
+          return;
+        case NodeKind::Integer:
+          object = GeneralObject::Box(node->Integer());
+          return;
+        case NodeKind::Unsigned:
+          object = GeneralObject::Box(node->Unsigned());
+          return;
+        case NodeKind::Float:
+          object = GeneralObject::Box(node->Float());
+          return;
+        case NodeKind::String:
+          object = GeneralObject::Box(std::string(node->Text()));
+          return;
         case NodeKind::Array: {
           const SerialType& type = TypeOf<std::vector<GeneralObject>>();
           object = GeneralObject(type.Create(), type);
           FillSequence(static_cast<const SequenceType&>(type), object.Address(), *node);
           return;
         }
-        case NodeKind::Object: break;
+        case NodeKind::Object:
+          break;
       }
       const Meta m = ScanMeta(*node);
       if (m.ref) {
@@ -306,7 +335,8 @@ class Reader {
         Fill(*type, instance.get(), content);
         return;
       case TypeKind::Pointer:
-      case TypeKind::Object: return;
+      case TypeKind::Object:
+        return;
     }
   }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Rebuilds values from a parsed tree, in document order with an explicit stack. Rebuild errors
 // are silent: what cannot be read leaves its slot as it was (null, zero, empty).
-#include "game/foundation/serialization/JsonTree.h"
 #include "game/foundation/serialization/GeneralObject.h"
+#include "game/foundation/serialization/JsonTree.h"
 
 namespace Game::GlobalComponent {
 

@@ -18,16 +18,26 @@ void AppendUnit(std::string& out, std::uint32_t unit) {
 // The escape of each ASCII character, 0 for those written as they are.
 constexpr char EscapeOf(unsigned char c) {
   switch (c) {
-    case '"': return '"';
-    case '\\': return '\\';
-    case 0: return '0';
-    case 7: return 'a';
-    case 8: return 'b';
-    case 9: return 't';
-    case 10: return 'n';
-    case 12: return 'f';
-    case 13: return 'r';
-    default: return 0;
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case 0:
+      return '0';
+    case 7:
+      return 'a';
+    case 8:
+      return 'b';
+    case 9:
+      return 't';
+    case 10:
+      return 'n';
+    case 12:
+      return 'f';
+    case 13:
+      return 'r';
+    default:
+      return 0;
   }
 }
 
@@ -42,7 +52,8 @@ int JsonText::DecodeUtf8(const unsigned char* p, const unsigned char* end, std::
     cp = (static_cast<std::uint32_t>(c & 0x1F) << 6) | (p[1] & 0x3F);
     return 2;
   }
-  if (c >= 0xE0 && c <= 0xEF && left >= 3 && IsContinuation(p[1]) && IsContinuation(p[2]) && (c != 0xE0 || p[1] >= 0xA0)) {
+  if (c >= 0xE0 && c <= 0xEF && left >= 3 && IsContinuation(p[1]) && IsContinuation(p[2]) &&
+      (c != 0xE0 || p[1] >= 0xA0)) {
     cp = (static_cast<std::uint32_t>(c & 0x0F) << 12) | (static_cast<std::uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
     return 3;
   }
@@ -54,7 +65,6 @@ int JsonText::DecodeUtf8(const unsigned char* p, const unsigned char* end, std::
   }
   return 0;
 }
-
 
 void JsonText::AppendInteger(std::string& out, std::int64_t value) {
   char buffer[24];
@@ -151,7 +161,8 @@ void JsonText::AppendFloat(std::string& out, float value) {
   // the shortest form of the double nearest to it, so these digits are what the double of the
   // rounded value prints as.
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::scientific, 6);
+  const auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::scientific, 6);
   AppendScientific(out, buffer, r.ptr);
 }
 
@@ -200,7 +211,8 @@ float JsonText::NarrowToFloat(double value) {
   if (value > largest || value < -largest) {
     // Halfway between the largest float and the next power of two rounds to infinity.
     constexpr double halfway = 0x1.ffffffp127;
-    const float limit = std::fabs(value) >= halfway ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
+    const float limit =
+        std::fabs(value) >= halfway ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
     return value < 0 ? -limit : limit;
   }
   return static_cast<float>(value);

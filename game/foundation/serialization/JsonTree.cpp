@@ -56,8 +56,10 @@ double OutOfRange(const char* s, const char* end) {
     ++s;
     while (s < end && IsDigit(*s)) {
       if (!nonZero) {
-        if (*s != '0') nonZero = true;
-        else --magnitude;
+        if (*s != '0')
+          nonZero = true;
+        else
+          --magnitude;
       }
       ++s;
     }
@@ -127,7 +129,7 @@ class JsonTree::Parser {
     std::size_t node;   // the container, in pending_
     std::size_t first;  // its children, from here to the end of pending_
     bool object;
-    bool metadata;      // a member name begins with "$"
+    bool metadata;  // a member name begins with "$"
   };
 
   [[noreturn]] void Fail(std::string_view what) const {
@@ -308,16 +310,36 @@ class JsonTree::Parser {
       if (p_ == end_) Fail("unterminated string");
       const char e = *p_++;
       switch (e) {
-        case '"': *decoded += '"'; break;
-        case '\\': *decoded += '\\'; break;
-        case '/': *decoded += '/'; break;
-        case '0': *decoded += '\0'; break;
-        case 'a': *decoded += '\a'; break;
-        case 'b': *decoded += '\b'; break;
-        case 't': *decoded += '\t'; break;
-        case 'n': *decoded += '\n'; break;
-        case 'f': *decoded += '\f'; break;
-        case 'r': *decoded += '\r'; break;
+        case '"':
+          *decoded += '"';
+          break;
+        case '\\':
+          *decoded += '\\';
+          break;
+        case '/':
+          *decoded += '/';
+          break;
+        case '0':
+          *decoded += '\0';
+          break;
+        case 'a':
+          *decoded += '\a';
+          break;
+        case 'b':
+          *decoded += '\b';
+          break;
+        case 't':
+          *decoded += '\t';
+          break;
+        case 'n':
+          *decoded += '\n';
+          break;
+        case 'f':
+          *decoded += '\f';
+          break;
+        case 'r':
+          *decoded += '\r';
+          break;
         case 'u': {
           std::uint32_t cp = ParseHex4();
           if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
@@ -361,7 +383,8 @@ class JsonTree::Parser {
     if (negative) ++p_;
     node.kind_ = Kind::Float;
     if (Match("Infinity")) {
-      node.value_.number = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+      node.value_.number =
+          negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
       return;
     }
     if (!negative && Match("NaN")) {

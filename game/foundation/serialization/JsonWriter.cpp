@@ -75,8 +75,8 @@ struct Frame {
   std::size_t instance = kNoInstance;     // records written through a reference
   const std::string* typeName = nullptr;  // "$type" to add at the end
   bool wroteMember = false;
-  bool objectForm = false;    // dictionaries
-  std::size_t entries = 0;    // dictionaries: first entry in the shared list
+  bool objectForm = false;      // dictionaries
+  std::size_t entries = 0;      // dictionaries: first entry in the shared list
   const void* boxed = nullptr;  // a container in a general-object slot, guarded against cycles
 };
 
@@ -101,8 +101,12 @@ class Writer {
   void WriteSlot(const SerialType& slot, const void* value) {
     switch (slot.Kind()) {
       case TypeKind::Primitive:
-      case TypeKind::Enum: static_cast<const LeafType&>(slot).Write(value, out_); return;
-      case TypeKind::Object: WriteObject(*static_cast<const GeneralObject*>(value)); return;
+      case TypeKind::Enum:
+        static_cast<const LeafType&>(slot).Write(value, out_);
+        return;
+      case TypeKind::Object:
+        WriteObject(*static_cast<const GeneralObject*>(value));
+        return;
       case TypeKind::Pointer: {
         const auto& pointer = static_cast<const PointerType&>(slot);
         const PointerType::Target target = pointer.Get(value);
@@ -114,9 +118,15 @@ class Writer {
         WriteInstance(*target.type, target.object, !exact);
         return;
       }
-      case TypeKind::Record: BeginRecord(static_cast<const RecordType&>(slot), value, kNoInstance, nullptr); return;
-      case TypeKind::Sequence: BeginSequence(slot, value, nullptr); return;
-      case TypeKind::Dictionary: BeginDictionary(slot, value, nullptr, nullptr); return;
+      case TypeKind::Record:
+        BeginRecord(static_cast<const RecordType&>(slot), value, kNoInstance, nullptr);
+        return;
+      case TypeKind::Sequence:
+        BeginSequence(slot, value, nullptr);
+        return;
+      case TypeKind::Dictionary:
+        BeginDictionary(slot, value, nullptr, nullptr);
+        return;
     }
   }
 
@@ -160,7 +170,9 @@ class Writer {
         }
         return;
       case TypeKind::Pointer:
-      case TypeKind::Object: out_ += "null"; return;  // never the type of a value
+      case TypeKind::Object:
+        out_ += "null";
+        return;  // never the type of a value
     }
   }
 
@@ -228,9 +240,15 @@ class Writer {
   void Step() {
     Frame& f = frames_.back();
     switch (f.kind) {
-      case FrameKind::Record: StepRecord(f); return;
-      case FrameKind::Sequence: StepSequence(f); return;
-      case FrameKind::Dictionary: StepDictionary(f); return;
+      case FrameKind::Record:
+        StepRecord(f);
+        return;
+      case FrameKind::Sequence:
+        StepSequence(f);
+        return;
+      case FrameKind::Dictionary:
+        StepDictionary(f);
+        return;
       case FrameKind::Close:
         CloseContent(f.typeName);
         frames_.pop_back();
@@ -335,7 +353,8 @@ class Writer {
       if (instance.referenced) defined.push_back(&instance);
     }
     if (defined.empty()) return std::move(out_);
-    std::sort(defined.begin(), defined.end(), [](const Instance* a, const Instance* b) { return a->closeAt < b->closeAt; });
+    std::sort(defined.begin(), defined.end(),
+              [](const Instance* a, const Instance* b) { return a->closeAt < b->closeAt; });
     std::string text;
     text.reserve(out_.size() + defined.size() * 16);
     std::size_t at = 0;

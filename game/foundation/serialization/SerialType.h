@@ -34,10 +34,10 @@ struct JsonScalar {
   enum class Kind : std::uint8_t { Other, Null, Boolean, Integer, Unsigned, Float, String };
   Kind kind = Kind::Other;
   bool boolean = false;
-  std::int64_t integer = 0;        // Integer
+  std::int64_t integer = 0;         // Integer
   std::uint64_t unsignedValue = 0;  // Unsigned: whole numbers above the signed 64-bit range
-  double number = 0;               // Float
-  std::string_view text;           // String
+  double number = 0;                // Float
+  std::string_view text;            // String
 
   static JsonScalar String(std::string_view value) {
     JsonScalar s;
@@ -160,8 +160,7 @@ class DictionaryType : public SerialType {
   using SerialType::SerialType;
   virtual const LeafType& KeyType() const = 0;
   virtual const SerialType& ValueType() const = 0;
-  virtual void Entries(const void* dictionary,
-                       std::vector<std::pair<const void*, const void*>>& out) const = 0;
+  virtual void Entries(const void* dictionary, std::vector<std::pair<const void*, const void*>>& out) const = 0;
   virtual void Clear(void* dictionary) const = 0;
   // Inserts the key read from the scalar with a default value (an existing entry is reset) and
   // returns the value's address; null when the key cannot be read.
@@ -176,7 +175,7 @@ class PointerType : public SerialType {
   std::shared_ptr<void> Create() const override { return nullptr; }
 
   struct Target {
-    void* object = nullptr;  // the complete object
+    void* object = nullptr;            // the complete object
     const RecordType* type = nullptr;  // its registered runtime type
   };
   virtual Target Get(const void* slot) const = 0;

@@ -130,18 +130,30 @@ struct EnumTable {
 
 namespace serial_detail {
 
-template <class T> struct IsSharedPtr : std::false_type {};
-template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-template <class T> struct IsWeakPtr : std::false_type {};
-template <class T> struct IsWeakPtr<std::weak_ptr<T>> : std::true_type {};
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
-template <class T> struct IsList : std::false_type {};
-template <class T> struct IsList<List<T>> : std::true_type {};
-template <class T> struct IsDictionary : std::false_type {};
-template <class K, class V, class H> struct IsDictionary<Dictionary<K, V, H>> : std::true_type {};
-template <class T> struct IsStdMap : std::false_type {};
-template <class K, class V, class C, class A> struct IsStdMap<std::map<K, V, C, A>> : std::true_type {};
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsWeakPtr : std::false_type {};
+template <class T>
+struct IsWeakPtr<std::weak_ptr<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<List<T>> : std::true_type {};
+template <class T>
+struct IsDictionary : std::false_type {};
+template <class K, class V, class H>
+struct IsDictionary<Dictionary<K, V, H>> : std::true_type {};
+template <class T>
+struct IsStdMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsStdMap<std::map<K, V, C, A>> : std::true_type {};
 
 template <class T>
 inline constexpr bool IsCharacter =
@@ -153,7 +165,9 @@ template <class T>
 inline constexpr bool IsPrimitive = std::is_same_v<T, bool> || IsInteger<T> || std::is_same_v<T, float> ||
                                     std::is_same_v<T, double> || std::is_same_v<T, std::string>;
 template <class T>
-inline constexpr bool IsEnum = std::is_enum_v<T> && requires { SerialEnum<T>::Members(); };
+inline constexpr bool IsEnum = std::is_enum_v<T>&& requires {
+  SerialEnum<T>::Members();
+};
 template <class T>
 inline constexpr bool IsLeafValue = IsPrimitive<T> || IsEnum<T>;
 template <class T>
@@ -175,11 +189,15 @@ inline bool ReadScalar(const JsonScalar& s, std::string& out) {
 }
 
 template <class T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 bool ReadScalar(const JsonScalar& s, T& out) {
   switch (s.kind) {
-    case JsonScalar::Kind::Integer: out = static_cast<T>(s.integer); return true;
-    case JsonScalar::Kind::Unsigned: out = static_cast<T>(s.unsignedValue); return true;
+    case JsonScalar::Kind::Integer:
+      out = static_cast<T>(s.integer);
+      return true;
+    case JsonScalar::Kind::Unsigned:
+      out = static_cast<T>(s.unsignedValue);
+      return true;
     case JsonScalar::Kind::Float:
       if constexpr (std::is_same_v<T, float>) {
         out = JsonText::NarrowToFloat(s.number);
@@ -187,19 +205,21 @@ bool ReadScalar(const JsonScalar& s, T& out) {
         out = static_cast<T>(s.number);
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 // Whole numbers must fit; fractions round to the nearest, ties to even.
 template <class T>
-  requires IsInteger<T>
+requires IsInteger<T>
 bool ReadScalar(const JsonScalar& s, T& out) {
   using L = std::numeric_limits<T>;
   switch (s.kind) {
     case JsonScalar::Kind::Integer:
       if constexpr (std::is_signed_v<T>) {
-        if (s.integer < static_cast<std::int64_t>(L::min()) || s.integer > static_cast<std::int64_t>(L::max())) return false;
+        if (s.integer < static_cast<std::int64_t>(L::min()) || s.integer > static_cast<std::int64_t>(L::max()))
+          return false;
       } else {
         if (s.integer < 0 || static_cast<std::uint64_t>(s.integer) > static_cast<std::uint64_t>(L::max())) return false;
       }
@@ -219,30 +239,38 @@ bool ReadScalar(const JsonScalar& s, T& out) {
       out = static_cast<T>(r);
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
 template <class T>
 const char* PrimitiveName() {
-  if constexpr (std::is_same_v<T, bool>) return "System.Boolean";
-  else if constexpr (std::is_same_v<T, float>) return "System.Single";
-  else if constexpr (std::is_same_v<T, double>) return "System.Double";
-  else if constexpr (std::is_same_v<T, std::string>) return "System.String";
-  else if constexpr (sizeof(T) == 1) return std::is_signed_v<T> ? "System.SByte" : "System.Byte";
-  else if constexpr (sizeof(T) == 2) return std::is_signed_v<T> ? "System.Int16" : "System.UInt16";
-  else if constexpr (sizeof(T) == 4) return std::is_signed_v<T> ? "System.Int32" : "System.UInt32";
-  else return std::is_signed_v<T> ? "System.Int64" : "System.UInt64";
+  if constexpr (std::is_same_v<T, bool>)
+    return "System.Boolean";
+  else if constexpr (std::is_same_v<T, float>)
+    return "System.Single";
+  else if constexpr (std::is_same_v<T, double>)
+    return "System.Double";
+  else if constexpr (std::is_same_v<T, std::string>)
+    return "System.String";
+  else if constexpr (sizeof(T) == 1)
+    return std::is_signed_v<T> ? "System.SByte" : "System.Byte";
+  else if constexpr (sizeof(T) == 2)
+    return std::is_signed_v<T> ? "System.Int16" : "System.UInt16";
+  else if constexpr (sizeof(T) == 4)
+    return std::is_signed_v<T> ? "System.Int32" : "System.UInt32";
+  else
+    return std::is_signed_v<T> ? "System.Int64" : "System.UInt64";
 }
 
 // long and long long share "System.Int64"; the fixed-width type is the one read back.
 template <class T>
 constexpr int PrimitiveRank() {
   return (std::is_same_v<T, bool> || std::is_same_v<T, std::int8_t> || std::is_same_v<T, std::uint8_t> ||
-          std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::uint16_t> ||
-          std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t> ||
-          std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t> || std::is_same_v<T, float> ||
-          std::is_same_v<T, double> || std::is_same_v<T, std::string>)
+          std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::int32_t> ||
+          std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t> ||
+          std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::string>)
              ? 0
              : 1;
 }
@@ -255,12 +283,18 @@ class PrimitiveTypeOf final : public PrimitiveType {
 
   void Write(const void* value, std::string& out) const override {
     const T& v = *static_cast<const T*>(value);
-    if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
-    else if constexpr (std::is_same_v<T, float>) JsonText::AppendFloat(out, v);
-    else if constexpr (std::is_same_v<T, double>) JsonText::AppendDouble(out, v);
-    else if constexpr (std::is_same_v<T, std::string>) JsonText::AppendString(out, v);
-    else if constexpr (std::is_signed_v<T>) JsonText::AppendInteger(out, static_cast<std::int64_t>(v));
-    else JsonText::AppendUnsigned(out, static_cast<std::uint64_t>(v));
+    if constexpr (std::is_same_v<T, bool>)
+      out += v ? "true" : "false";
+    else if constexpr (std::is_same_v<T, float>)
+      JsonText::AppendFloat(out, v);
+    else if constexpr (std::is_same_v<T, double>)
+      JsonText::AppendDouble(out, v);
+    else if constexpr (std::is_same_v<T, std::string>)
+      JsonText::AppendString(out, v);
+    else if constexpr (std::is_signed_v<T>)
+      JsonText::AppendInteger(out, static_cast<std::int64_t>(v));
+    else
+      JsonText::AppendUnsigned(out, static_cast<std::uint64_t>(v));
   }
   bool WritesMemberName(const void* value) const override {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -274,10 +308,14 @@ class PrimitiveTypeOf final : public PrimitiveType {
   }
   PrimitiveValue Value(const void* value) const override {
     const T& v = *static_cast<const T*>(value);
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) return v;
-    else if constexpr (std::is_floating_point_v<T>) return static_cast<double>(v);
-    else if constexpr (std::is_signed_v<T>) return static_cast<std::int64_t>(v);
-    else return static_cast<std::uint64_t>(v);
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>)
+      return v;
+    else if constexpr (std::is_floating_point_v<T>)
+      return static_cast<double>(v);
+    else if constexpr (std::is_signed_v<T>)
+      return static_cast<std::int64_t>(v);
+    else
+      return static_cast<std::uint64_t>(v);
   }
 };
 
@@ -532,43 +570,43 @@ const SerialType& TypeOf() {
 #define SOLVANE_MEMBER_(m) ::Game::GlobalComponent::MakeMember<SolvaneSelf, &SolvaneSelf::m>(#m),
 #define SOLVANE_ENUM_MEMBER_(m) {#m, SolvaneSelf::m},
 
-#define SOLVANE_RECORD_BODY_(Type, FullName, BaseOf, ToBase, ...)                                          \
-  friend struct ::Game::GlobalComponent::SerialAccess;                                                     \
-  using SolvaneRecordSelf = Type;                                                                          \
-  static ::Game::GlobalComponent::RecordInfo SolvaneRecordInfo() {                                         \
-    using SolvaneSelf = Type;                                                                              \
-    return {FullName, {SOLVANE_FOR_EACH_(SOLVANE_MEMBER_, __VA_ARGS__)}, BaseOf, ToBase, {}};                \
-  }                                                                                                        \
+#define SOLVANE_RECORD_BODY_(Type, FullName, BaseOf, ToBase, ...)                             \
+  friend struct ::Game::GlobalComponent::SerialAccess;                                        \
+  using SolvaneRecordSelf = Type;                                                             \
+  static ::Game::GlobalComponent::RecordInfo SolvaneRecordInfo() {                            \
+    using SolvaneSelf = Type;                                                                 \
+    return {FullName, {SOLVANE_FOR_EACH_(SOLVANE_MEMBER_, __VA_ARGS__)}, BaseOf, ToBase, {}}; \
+  }                                                                                           \
   static inline const bool solvaneRegistered_ = ::Game::GlobalComponent::RegisterType<Type>()
 
 // Inside the record: its full name and its serialized members in declaration order.
 #define SOLVANE_RECORD(Type, FullName, ...) SOLVANE_RECORD_BODY_(Type, FullName, nullptr, nullptr, __VA_ARGS__)
 // Inside a record derived from a registered one; the base's members follow these.
-#define SOLVANE_RECORD_DERIVED(Type, BaseType, FullName, ...)                                              \
-  SOLVANE_RECORD_BODY_(Type, FullName, &::Game::GlobalComponent::TypeOf<BaseType>,                         \
+#define SOLVANE_RECORD_DERIVED(Type, BaseType, FullName, ...)                      \
+  SOLVANE_RECORD_BODY_(Type, FullName, &::Game::GlobalComponent::TypeOf<BaseType>, \
                        (&::Game::GlobalComponent::UpcastRecord<Type, BaseType>), __VA_ARGS__)
 // Inside a record, beside SOLVANE_RECORD: the data version written as "$version".
 #define SOLVANE_VERSION(Version) static constexpr const char* SolvaneDataVersion = Version
 
 // At global scope: a record type that cannot carry the in-class form (public members only).
-#define SOLVANE_EXTERNAL_RECORD(Type, FullName, ...)                                                       \
-  template <>                                                                                              \
-  struct Game::GlobalComponent::SerialRecord<Type> {                                                       \
-    static ::Game::GlobalComponent::RecordInfo Info() {                                                    \
-      using SolvaneSelf = Type;                                                                            \
-      return {FullName, {SOLVANE_FOR_EACH_(SOLVANE_MEMBER_, __VA_ARGS__)}, nullptr, nullptr, {}};                            \
-    }                                                                                                      \
+#define SOLVANE_EXTERNAL_RECORD(Type, FullName, ...)                                              \
+  template <>                                                                                     \
+  struct Game::GlobalComponent::SerialRecord<Type> {                                              \
+    static ::Game::GlobalComponent::RecordInfo Info() {                                           \
+      using SolvaneSelf = Type;                                                                   \
+      return {FullName, {SOLVANE_FOR_EACH_(SOLVANE_MEMBER_, __VA_ARGS__)}, nullptr, nullptr, {}}; \
+    }                                                                                             \
   }
 
-#define SOLVANE_ENUM_BODY_(Type, FullNameText, IsFlags, ...)                                               \
-  template <>                                                                                              \
-  struct Game::GlobalComponent::SerialEnum<Type> {                                                         \
-    static constexpr const char* FullName = FullNameText;                                                  \
-    static constexpr bool Flags = IsFlags;                                                                 \
-    static std::vector<std::pair<const char*, Type>> Members() {                                           \
-      using SolvaneSelf = Type;                                                                            \
-      return {SOLVANE_FOR_EACH_(SOLVANE_ENUM_MEMBER_, __VA_ARGS__)};                                       \
-    }                                                                                                      \
+#define SOLVANE_ENUM_BODY_(Type, FullNameText, IsFlags, ...)         \
+  template <>                                                        \
+  struct Game::GlobalComponent::SerialEnum<Type> {                   \
+    static constexpr const char* FullName = FullNameText;            \
+    static constexpr bool Flags = IsFlags;                           \
+    static std::vector<std::pair<const char*, Type>> Members() {     \
+      using SolvaneSelf = Type;                                      \
+      return {SOLVANE_FOR_EACH_(SOLVANE_ENUM_MEMBER_, __VA_ARGS__)}; \
+    }                                                                \
   }
 
 // At global scope: an enumeration, written by its member names.

@@ -7,8 +7,8 @@
 //   int seven = SolvaneSerializier::JSONDeserialize<int>(text);
 //
 // Every call is independent (no state is kept between calls), so calls may run on any thread.
-#include "game/foundation/serialization/JsonTree.h"
 #include "game/foundation/serialization/GeneralObject.h"
+#include "game/foundation/serialization/JsonTree.h"
 
 #include <string>
 #include <string_view>

@@ -32,8 +32,8 @@ std::string ScreenshotPath(int s) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%y%m%d-%I%M%S", &local);
-  return fmt::format("{}/screen-{}x{}-{}.png", Engine::DataFolder::Path().string(),
-                     Engine::Screen::Width() * s, Engine::Screen::Height() * s, stamp);
+  return fmt::format("{}/screen-{}x{}-{}.png", Engine::DataFolder::Path().string(), Engine::Screen::Width() * s,
+                     Engine::Screen::Height() * s, stamp);
 }
 
 }  // namespace

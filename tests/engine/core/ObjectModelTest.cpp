@@ -56,8 +56,8 @@ TEST(Hooks, RunInOrderAndEnableComesBeforeStartWithinOneLoad) {
   SceneManager::LoadScene("S");
   EXPECT_TRUE(j.empty());  // takes effect at the next frame
   tw.Frames(1);
-  std::vector<std::string> expected{"a1:Awake", "a1:OnEnable", "a2:Awake", "a2:OnEnable",
-                                    "b:Awake",  "b:OnEnable",  "a1:Start", "a2:Start", "b:Start"};
+  std::vector<std::string> expected{"a1:Awake",   "a1:OnEnable", "a2:Awake", "a2:OnEnable", "b:Awake",
+                                    "b:OnEnable", "a1:Start",    "a2:Start", "b:Start"};
   EXPECT_EQ(j, expected);
 }
 
@@ -69,8 +69,8 @@ TEST(Hooks, StepOrderWithinAFrameAndDisableEnableCycle) {
   auto* r = Recorder(go, j, "x", true);
   go->SetActive(true);
   tw.Frames(1, 0.02f);
-  EXPECT_EQ(j, (std::vector<std::string>{"x:Awake", "x:OnEnable", "x:Start", "x:FixedUpdate", "x:Update",
-                                         "x:LateUpdate"}));
+  EXPECT_EQ(
+      j, (std::vector<std::string>{"x:Awake", "x:OnEnable", "x:Start", "x:FixedUpdate", "x:Update", "x:LateUpdate"}));
   j.clear();
   r->SetEnabled(false);
   tw.Frames(1, 0.02f);

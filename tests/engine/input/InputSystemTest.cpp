@@ -98,7 +98,7 @@ TEST(InputTouches, QuickTapsNearOneSpotCountUpAndAFarOrLateTapStartsAgain) {
   EXPECT_EQ(tap({50, 50}), 1);
   EXPECT_EQ(tap({55, 52}), 2);
   EXPECT_EQ(tap({300, 50}), 1);  // too far
-  tw.Frames(30);                  // 0.5 s: too late
+  tw.Frames(30);                 // 0.5 s: too late
   EXPECT_EQ(tap({300, 50}), 1);
 }
 

@@ -34,11 +34,20 @@ struct OnEnter : Component {
   enum class Act { Destroy, DestroyImmediate, DisableCollider, Deactivate, Throw } act = Act::Destroy;
   void Do(GameObject* other, Collider* otherCollider) {
     switch (act) {
-      case Act::Destroy: Engine::Destroy(other); break;
-      case Act::DestroyImmediate: Engine::DestroyImmediate(other); break;
-      case Act::DisableCollider: otherCollider->SetEnabled(false); break;
-      case Act::Deactivate: other->SetActive(false); break;
-      case Act::Throw: throw std::runtime_error("handler failed");
+      case Act::Destroy:
+        Engine::Destroy(other);
+        break;
+      case Act::DestroyImmediate:
+        Engine::DestroyImmediate(other);
+        break;
+      case Act::DisableCollider:
+        otherCollider->SetEnabled(false);
+        break;
+      case Act::Deactivate:
+        other->SetActive(false);
+        break;
+      case Act::Throw:
+        throw std::runtime_error("handler failed");
     }
   }
   void OnCollisionEnter(const Collision& c) override { Do(c.gameObject(), c.collider()); }
@@ -85,7 +94,7 @@ TEST(CollisionCallbacks, ContactsCarryPointNormalImpulseAndRelativeVelocityFromE
   EXPECT_EQ(seenByGround.transform(), ball->transform());
   ASSERT_GE(seenByBall.ContactCount(), 1);
   ContactPoint p = seenByBall.GetContact(0);
-  EXPECT_NEAR(p.point.y, 0, 0.1f);  // it met the ground 0.14 m per step
+  EXPECT_NEAR(p.point.y, 0, 0.1f);    // it met the ground 0.14 m per step
   EXPECT_NEAR(p.normal.y, 1, 1e-3f);  // from the other side toward this one
   EXPECT_EQ(p.thisCollider, ball->GetComponent<SphereCollider>());
   EXPECT_EQ(seenByGround.GetContact(0).normal.y, -p.normal.y);
@@ -200,17 +209,16 @@ TEST_P(ChangedInsideEnter, SurvivorHearsOneExitAfterItsEnter) {
   EXPECT_EQ(w.physics().ContactPairCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChangedInsideEnter,
-    ::testing::Values(DestroyCase{"Destroy", OnEnter::Act::Destroy, false},
-                      DestroyCase{"DestroyImmediate", OnEnter::Act::DestroyImmediate, false},
-                      DestroyCase{"DisableCollider", OnEnter::Act::DisableCollider, false},
-                      DestroyCase{"Deactivate", OnEnter::Act::Deactivate, false},
-                      DestroyCase{"TriggerDestroy", OnEnter::Act::Destroy, true},
-                      DestroyCase{"TriggerDestroyImmediate", OnEnter::Act::DestroyImmediate, true},
-                      DestroyCase{"TriggerDisableCollider", OnEnter::Act::DisableCollider, true},
-                      DestroyCase{"TriggerDeactivate", OnEnter::Act::Deactivate, true}),
-    [](const ::testing::TestParamInfo<DestroyCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedInsideEnter,
+                         ::testing::Values(DestroyCase{"Destroy", OnEnter::Act::Destroy, false},
+                                           DestroyCase{"DestroyImmediate", OnEnter::Act::DestroyImmediate, false},
+                                           DestroyCase{"DisableCollider", OnEnter::Act::DisableCollider, false},
+                                           DestroyCase{"Deactivate", OnEnter::Act::Deactivate, false},
+                                           DestroyCase{"TriggerDestroy", OnEnter::Act::Destroy, true},
+                                           DestroyCase{"TriggerDestroyImmediate", OnEnter::Act::DestroyImmediate, true},
+                                           DestroyCase{"TriggerDisableCollider", OnEnter::Act::DisableCollider, true},
+                                           DestroyCase{"TriggerDeactivate", OnEnter::Act::Deactivate, true}),
+                         [](const ::testing::TestParamInfo<DestroyCase>& p) { return std::string(p.param.name); });
 
 TEST(CollisionCallbacks, DestroyedOnEnterTheRecorderStillHearsBothInOrder) {
   PhysicsTestWorld w;

@@ -10,7 +10,6 @@ using namespace Engine::Testing;
 
 namespace {
 
-
 // Two triangles making a 10 x 10 floor facing up, and the same floor facing down.
 std::shared_ptr<CollisionMesh> Floor(bool up) {
   auto m = std::make_shared<CollisionMesh>();

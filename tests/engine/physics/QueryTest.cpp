@@ -13,7 +13,6 @@ using namespace Engine::Testing;
 
 namespace {
 
-
 std::vector<std::string> Names(const std::vector<Collider*>& cs) {
   std::vector<std::string> out;
   for (Collider* c : cs) out.push_back(c->Name());
@@ -113,11 +112,14 @@ TEST(RaycastAll, ReturnsEveryHitSortedByDistanceWithTriggersAsAsked) {
   auto all = Physics::RaycastAll(ray);
   EXPECT_EQ(Names(all), (std::vector<std::string>{"Box", "Sphere", "Capsule", "Trigger", "Layered"}));
   for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].distance, all[i].distance);
-  auto noTriggers = Physics::RaycastAll(ray, Physics::Infinity, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+  auto noTriggers =
+      Physics::RaycastAll(ray, Physics::Infinity, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
   EXPECT_EQ(Names(noTriggers), (std::vector<std::string>{"Box", "Sphere", "Capsule", "Layered"}));
   Physics::SetQueriesHitTriggers(false);
   EXPECT_EQ(Physics::RaycastAll(ray).size(), 4u);
-  EXPECT_EQ(Physics::RaycastAll(ray, Physics::Infinity, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Collide).size(), 5u);
+  EXPECT_EQ(Physics::RaycastAll(ray, Physics::Infinity, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Collide)
+                .size(),
+            5u);
   auto nearOnly = Physics::RaycastAll(ray, 12);
   EXPECT_EQ(Names(nearOnly), (std::vector<std::string>{"Box", "Sphere"}));
 }
@@ -184,7 +186,8 @@ TEST(ShapeCasts, SphereBoxAndCapsuleStopAtTheirFirstTouch) {
   EXPECT_EQ(hit.collider->Name(), "Wall");
   EXPECT_NEAR(hit.distance, 8.5f, 0.01f);
   // Turned 45 degrees, the box reaches the wall with its edge, 0.5 * sqrt(2) ahead of its centre.
-  ASSERT_TRUE(Physics::BoxCast({0, 1.5f, 0}, {0.5f, 0.5f, 0.5f}, Vector3::Forward(), hit, Quaternion::Euler(0, 45, 0), 20));
+  ASSERT_TRUE(
+      Physics::BoxCast({0, 1.5f, 0}, {0.5f, 0.5f, 0.5f}, Vector3::Forward(), hit, Quaternion::Euler(0, 45, 0), 20));
   EXPECT_NEAR(hit.distance, 9 - 0.5f * std::sqrt(2.0f), 0.02f);
 
   ASSERT_TRUE(Physics::CapsuleCast({-2, 1.5f, 0}, {2, 1.5f, 0}, 0.5f, Vector3::Forward(), hit, 20));
@@ -223,7 +226,8 @@ TEST(Overlaps, SphereBoxAndCapsuleFindWhatTheyTouch) {
   EXPECT_TRUE(Physics::OverlapBox({0, 0, 7.5f}, {0.1f, 0.1f, 1.6f}, Quaternion::Euler(0, 90, 0)).empty());
   EXPECT_FALSE(Physics::CheckBox({0, 0, 7.5f}, {0.1f, 0.1f, 1.6f}, Quaternion::Euler(0, 90, 0)));
 
-  EXPECT_EQ(Names(Physics::OverlapCapsule({0, 0, 6.5f}, {0, 0, 8.5f}, 0.6f)), (std::vector<std::string>{"Box", "Sphere"}));
+  EXPECT_EQ(Names(Physics::OverlapCapsule({0, 0, 6.5f}, {0, 0, 8.5f}, 0.6f)),
+            (std::vector<std::string>{"Box", "Sphere"}));
   EXPECT_TRUE(Physics::CheckSphere({0, 0, 5}, 0.1f));
   EXPECT_FALSE(Physics::CheckSphere({0, 5, 5}, 0.1f));
   EXPECT_TRUE(Physics::CheckCapsule({0, 3, 5}, {0, 0.5f, 5}, 0.1f));

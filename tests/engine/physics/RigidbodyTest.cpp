@@ -83,7 +83,8 @@ TEST_P(LinearForceModes, ChangeVelocityByTheExpectedAmountInOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LinearForceModes,
                          ::testing::Values(ForceCase{ForceMode::Force, 0.1f}, ForceCase{ForceMode::Acceleration, 0.2f},
-                                           ForceCase{ForceMode::Impulse, 5.0f}, ForceCase{ForceMode::VelocityChange, 10.0f}));
+                                           ForceCase{ForceMode::Impulse, 5.0f},
+                                           ForceCase{ForceMode::VelocityChange, 10.0f}));
 
 class TorqueModes : public ::testing::TestWithParam<ForceCase> {};
 
@@ -98,7 +99,8 @@ TEST_P(TorqueModes, ChangeAngularVelocityByTheExpectedAmountInOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, TorqueModes,
                          ::testing::Values(ForceCase{ForceMode::Force, 0.1f}, ForceCase{ForceMode::Acceleration, 0.02f},
-                                           ForceCase{ForceMode::Impulse, 5.0f}, ForceCase{ForceMode::VelocityChange, 1.0f}));
+                                           ForceCase{ForceMode::Impulse, 5.0f},
+                                           ForceCase{ForceMode::VelocityChange, 1.0f}));
 
 TEST(RigidbodyForces, ForcesOfOneFrameAccumulateAndApplyAtTheNextStep) {
   PhysicsTestWorld w;
@@ -283,7 +285,9 @@ TEST(RigidbodyMass, TiltedPartGivesATurnedInertiaFrame) {
   rb->SetAngularVelocity(Quaternion::Euler(0, 0, 30) * Vector3(2, 0, 0));
   w.Steps(20);
   Vector3 axis = rb->AngularVelocity().Normalized();
-  EXPECT_NEAR(std::fabs(Vector3::Dot(axis, go->transform()->Rotation() * (Quaternion::Euler(0, 0, 30) * Vector3::Right()))), 1, 1e-3f);
+  EXPECT_NEAR(
+      std::fabs(Vector3::Dot(axis, go->transform()->Rotation() * (Quaternion::Euler(0, 0, 30) * Vector3::Right()))), 1,
+      1e-3f);
 }
 
 TEST(RigidbodySleep, RestingBodySleepsAndWakesOnForceOrRequest) {
@@ -346,13 +350,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"zero mass", [](GameObject* g) { g->GetComponent<Rigidbody>()->SetMass(0); }},
         BadInput{"negative mass", [](GameObject* g) { g->GetComponent<Rigidbody>()->SetMass(-3); }},
         BadInput{"NaN mass", [](GameObject* g) { g->GetComponent<Rigidbody>()->SetMass(kNaN); }},
-        BadInput{"NaN force", [](GameObject* g) { g->GetComponent<Rigidbody>()->AddForce({kNaN, 0, 0}); }},
-        BadInput{"infinite torque", [](GameObject* g) { g->GetComponent<Rigidbody>()->AddTorque({0, kInf, 0}); }},
+        BadInput{"NaN force",
+                 [](GameObject* g) {
+                   g->GetComponent<Rigidbody>()->AddForce({kNaN, 0, 0});
+                 }},
+        BadInput{"infinite torque",
+                 [](GameObject* g) {
+                   g->GetComponent<Rigidbody>()->AddTorque({0, kInf, 0});
+                 }},
         BadInput{"NaN force position",
-                 [](GameObject* g) { g->GetComponent<Rigidbody>()->AddForceAtPosition({1, 0, 0}, {kNaN, 0, 0}); }},
-        BadInput{"NaN velocity", [](GameObject* g) { g->GetComponent<Rigidbody>()->SetVelocity({0, kNaN, 0}); }},
-        BadInput{"NaN position", [](GameObject* g) { g->GetComponent<Rigidbody>()->SetPosition({kNaN, 0, 0}); }},
-        BadInput{"NaN move", [](GameObject* g) { g->GetComponent<Rigidbody>()->MovePosition({0, kNaN, 0}); }},
+                 [](GameObject* g) {
+                   g->GetComponent<Rigidbody>()->AddForceAtPosition({1, 0, 0}, {kNaN, 0, 0});
+                 }},
+        BadInput{"NaN velocity",
+                 [](GameObject* g) {
+                   g->GetComponent<Rigidbody>()->SetVelocity({0, kNaN, 0});
+                 }},
+        BadInput{"NaN position",
+                 [](GameObject* g) {
+                   g->GetComponent<Rigidbody>()->SetPosition({kNaN, 0, 0});
+                 }},
+        BadInput{"NaN move",
+                 [](GameObject* g) {
+                   g->GetComponent<Rigidbody>()->MovePosition({0, kNaN, 0});
+                 }},
         BadInput{"NaN explosion", [](GameObject* g) { g->GetComponent<Rigidbody>()->AddExplosionForce(kNaN, {}, 5); }},
         BadInput{"negative drag", [](GameObject* g) { g->GetComponent<Rigidbody>()->SetDrag(-1); }},
         BadInput{"negative radius", [](GameObject* g) { g->GetComponent<SphereCollider>()->SetRadius(-1); }},

@@ -33,11 +33,11 @@ TEST(CameraProjection, PerspectiveMatchesHandComputedPoints) {
     Vector3 world, screen;
   } cases[] = {
       {{0, 0, 10}, {640, 360, 10}},
-      {{10, 0, 10}, {1000, 360, 10}},      // 0.5 + 0.5 * 9/16 = 0.78125 across
-      {{0, 5, 10}, {640, 540, 10}},        // half way up
-      {{0, 10, 10}, {640, 720, 10}},       // top edge
+      {{10, 0, 10}, {1000, 360, 10}},           // 0.5 + 0.5 * 9/16 = 0.78125 across
+      {{0, 5, 10}, {640, 540, 10}},             // half way up
+      {{0, 10, 10}, {640, 720, 10}},            // top edge
       {{-160.0f / 9.0f, -10, 10}, {0, 0, 10}},  // bottom-left corner
-      {{0, 5, -10}, {640, 180, -10}},      // behind: mirrored, negative depth
+      {{0, 5, -10}, {640, 180, -10}},           // behind: mirrored, negative depth
   };
   for (const Case& c : cases) {
     ExpectNear(cam->WorldToScreenPoint(c.world), c.screen);
@@ -159,9 +159,9 @@ TEST(CameraFrustum, PointsOnTheEdgesAreInsideAndJustPastThemOutside) {
     Vector3 point;
     bool inside;
   } cases[] = {
-      {{0, 0, 10}, true},        {{10, 0, 10}, true},       {{10.05f, 0, 10}, false}, {{-10, 0, 10}, true},
+      {{0, 0, 10}, true},        {{10, 0, 10}, true},       {{10.05f, 0, 10}, false},  {{-10, 0, 10}, true},
       {{-10.05f, 0, 10}, false}, {{0, 10, 10}, true},       {{0, -10.05f, 10}, false}, {{0, 0, 0.5f}, true},
-      {{0, 0, 0.45f}, false},    {{0, 0, 100}, true},       {{0, 0, 100.05f}, false}, {{0, 0, -10}, false},
+      {{0, 0, 0.45f}, false},    {{0, 0, 100}, true},       {{0, 0, 100.05f}, false},  {{0, 0, -10}, false},
       {{99, 99, 99.9f}, true},   {{99, 100, 99.9f}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(f.Contains(c.point), c.inside) << c.point;
@@ -186,10 +186,10 @@ TEST(CameraFrustum, BoxesTouchingTheViewCountAndOthersDoNot) {
     bool seen;
   } cases[] = {
       {Bounds({0, 0, 0}, small), true},
-      {Bounds({20.04f, 0, 0}, small), true},   // straddles the right edge (at x = 20 for depth 20)
+      {Bounds({20.04f, 0, 0}, small), true},  // straddles the right edge (at x = 20 for depth 20)
       {Bounds({20.2f, 0, 0}, small), false},
-      {Bounds({0, 0, -40}, small), false},     // behind
-      {Bounds({0, 0, -20}, {4, 4, 4}), true},  // around the camera itself
+      {Bounds({0, 0, -40}, small), false},        // behind
+      {Bounds({0, 0, -20}, {4, 4, 4}), true},     // around the camera itself
       {Bounds({0, 0, 982}, {10, 10, 10}), true},  // reaches into the far end (world z 980)
       {Bounds({0, 0, 1000}, {10, 10, 10}), false},
   };

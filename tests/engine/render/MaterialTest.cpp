@@ -192,7 +192,7 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndOutwardClockwiseFaces) {
     PrimitiveType type;
     Vector3 size;
   } cases[] = {
-      {PrimitiveType::Cube, {1, 1, 1}},   {PrimitiveType::Sphere, {1, 1, 1}}, {PrimitiveType::Capsule, {1, 2, 1}},
+      {PrimitiveType::Cube, {1, 1, 1}},    {PrimitiveType::Sphere, {1, 1, 1}}, {PrimitiveType::Capsule, {1, 2, 1}},
       {PrimitiveType::Plane, {10, 0, 10}}, {PrimitiveType::Quad, {1, 1, 0}},
   };
   for (const Case& c : cases) {

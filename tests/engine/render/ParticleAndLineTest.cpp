@@ -226,7 +226,7 @@ TEST(LineRendererTest, PositionsInWorldOrLocalSpace) {
   go->transform()->SetEulerAngles({0, 90, 0});
   ExpectNear(lr->WorldPosition(1), {0, 0, 5});
   lr->SetUseWorldSpace(false);
-  ExpectNear(lr->WorldPosition(1), {15, 0, 0});  // 5 along the object's forward (+x)
+  ExpectNear(lr->WorldPosition(1), {15, 0, 0});         // 5 along the object's forward (+x)
   ExpectNear(lr->bounds().Max(), {15.5f, 0.5f, 0.5f});  // padded by half the width of 1
 
   lr->SetPositions({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}});

@@ -26,7 +26,8 @@ TEST(Fog, SettingsAreKeptAndShapeTheVisibility) {
   struct Case {
     float distance, visibility;
   } linear[] = {{0, 1}, {50, 1}, {125, 0.5f}, {200, 0}, {1000, 0}};
-  for (const Case& c : linear) EXPECT_NEAR(RenderSettings::FogVisibility(c.distance), c.visibility, 1e-5f) << c.distance;
+  for (const Case& c : linear)
+    EXPECT_NEAR(RenderSettings::FogVisibility(c.distance), c.visibility, 1e-5f) << c.distance;
 
   // Start past the end: a hard edge at the end distance, never a division by zero.
   RenderSettings::SetFogStartDistance(300);

@@ -22,7 +22,8 @@ class DataFolderTest : public ::testing::Test {
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (auto& entry : fs::recursive_directory_iterator(dir.Path())) names.push_back(fs::relative(entry.path(), dir.Path()).string());
+    for (auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      names.push_back(fs::relative(entry.path(), dir.Path()).string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -81,8 +82,8 @@ TEST_F(DataFolderTest, TextRoundTripsAndReplacesWholeFiles) {
   EXPECT_EQ(DataFolder::ReadText("Settings.json"), "short");
   // No temporary file is left behind.
   EXPECT_EQ(Names(), (std::vector<std::string>{"data", "data/Resources", "data/Resources/Camera",
-                                                "data/Resources/Camera/Orbit.json", "data/Settings.json",
-                                                "data/bytes.bin", "data/empty.txt"}));
+                                               "data/Resources/Camera/Orbit.json", "data/Settings.json",
+                                               "data/bytes.bin", "data/empty.txt"}));
 }
 
 TEST_F(DataFolderTest, AMissingFileReadsAsNothingWithoutAnError) {

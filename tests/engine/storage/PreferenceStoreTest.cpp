@@ -45,9 +45,12 @@ class PreferenceStoreFile : public ::testing::Test {
 };
 
 void Set(PreferenceStore& store, const std::string& key, const PreferenceStore::Value& value) {
-  if (auto* i = std::get_if<int>(&value)) store.SetInt(key, *i);
-  else if (auto* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
-  else store.SetString(key, std::get<std::string>(value));
+  if (auto* i = std::get_if<int>(&value))
+    store.SetInt(key, *i);
+  else if (auto* f = std::get_if<float>(&value))
+    store.SetFloat(key, *f);
+  else
+    store.SetString(key, std::get<std::string>(value));
 }
 
 // Floats compare by bit pattern, so -0 and 0 differ.
@@ -59,9 +62,12 @@ bool SameValue(const PreferenceStore::Value& a, const PreferenceStore::Value& b)
 
 PreferenceStore::Value Get(const PreferenceStore& store, const std::string& key, Kind kind) {
   switch (kind) {
-    case Kind::Int: return store.GetInt(key);
-    case Kind::Float: return store.GetFloat(key);
-    case Kind::String: return store.GetString(key);
+    case Kind::Int:
+      return store.GetInt(key);
+    case Kind::Float:
+      return store.GetFloat(key);
+    case Kind::String:
+      return store.GetString(key);
   }
   return {};
 }
@@ -139,9 +145,15 @@ TEST_F(PreferenceStoreFile, SettingAnotherKindReplacesTheValue) {
       EXPECT_TRUE(SameValue(Get(*store, "k", after.kind), after.value));
       // The old kind's getter no longer finds anything and gives its default.
       switch (before.kind) {
-        case Kind::Int: EXPECT_EQ(store->GetInt("k", -1), -1); break;
-        case Kind::Float: EXPECT_EQ(store->GetFloat("k", -1.0f), -1.0f); break;
-        case Kind::String: EXPECT_EQ(store->GetString("k", "default"), "default"); break;
+        case Kind::Int:
+          EXPECT_EQ(store->GetInt("k", -1), -1);
+          break;
+        case Kind::Float:
+          EXPECT_EQ(store->GetFloat("k", -1.0f), -1.0f);
+          break;
+        case Kind::String:
+          EXPECT_EQ(store->GetString("k", "default"), "default");
+          break;
       }
     }
   }

@@ -49,8 +49,8 @@ TEST(EventSystem, ATapClicksAndEventsGoToTheNearestHandlerUpTheHierarchy) {
   ui.Widget("Icon", {10, 10, 50, 50}, panel->GetComponent<RectTransform>());  // an image with no handlers
   ui.Tap({20, 20});
   // Enter goes to every object of the chain that handles it; down, up and click bubble to the panel.
-  EXPECT_EQ(ui.journal, (Journal{"Panel:Enter", "Panel:Down", "Panel:InitDrag", "Panel:Up", "Panel:Click",
-                                 "Panel:Exit"}));
+  EXPECT_EQ(ui.journal,
+            (Journal{"Panel:Enter", "Panel:Down", "Panel:InitDrag", "Panel:Up", "Panel:Click", "Panel:Exit"}));
 }
 
 TEST(EventSystem, TopmostTargetWinsAndNonRaycastImagesAreSkipped) {
@@ -65,7 +65,7 @@ TEST(EventSystem, TopmostTargetWinsAndNonRaycastImagesAreSkipped) {
   EXPECT_EQ(ui.TopAt({150, 150}), "Front");  // a later sibling covers an earlier one
   EXPECT_EQ(ui.TopAt({15, 15}), "Child");    // a child covers its parent
   EXPECT_EQ(ui.TopAt({300, 300}), "Back");
-  EXPECT_EQ(ui.TopAt({800, 300}), "");       // only the glass, which takes no rays
+  EXPECT_EQ(ui.TopAt({800, 300}), "");  // only the glass, which takes no rays
 
   child->SetEnabled(false);
   EXPECT_EQ(ui.TopAt({15, 15}), "Back");
@@ -199,7 +199,10 @@ TEST(EventSystem, TheMouseHoversPressesAndScrollsAsPointerMinusOne) {
 namespace {
 
 // Passes presses and clicks through to whatever lies below it, as a tutorial overlay does.
-class PassThrough : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class PassThrough : public Component,
+                    public IPointerDownHandler,
+                    public IPointerUpHandler,
+                    public IPointerClickHandler {
  public:
   std::vector<Ref<GameObject>> pressed;
   void OnPointerDown(PointerEventData& d) override {

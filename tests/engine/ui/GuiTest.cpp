@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Gui.h"
 #include "tests/support/TestWorld.h"
-#include "engine/input/Input.h"
 
 using namespace Engine;
 using Engine::Testing::TestWorld;

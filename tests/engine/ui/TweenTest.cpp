@@ -7,8 +7,8 @@ using namespace Engine;
 using Engine::Testing::UiFixture;
 
 TEST(Ease, CurvesRunFromZeroToOneAndTheBackCurvesOvershoot) {
-  const Ease all[] = {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,
-                      Ease::OutCubic, Ease::InOutCubic, Ease::InBack, Ease::OutBack};
+  const Ease all[] = {Ease::Linear,   Ease::InQuad,     Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,
+                      Ease::OutCubic, Ease::InOutCubic, Ease::InBack,  Ease::OutBack};
   for (Ease e : all) {
     EXPECT_NEAR(EaseValue(e, 0), 0, 1e-6) << static_cast<int>(e);
     EXPECT_NEAR(EaseValue(e, 1), 1, 1e-6) << static_cast<int>(e);
@@ -17,8 +17,8 @@ TEST(Ease, CurvesRunFromZeroToOneAndTheBackCurvesOvershoot) {
     Ease e;
     float at, want;
   };
-  const Mid mids[] = {{Ease::Linear, 0.25f, 0.25f},   {Ease::InQuad, 0.5f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},
-                      {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f},
+  const Mid mids[] = {{Ease::Linear, 0.25f, 0.25f},      {Ease::InQuad, 0.5f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},
+                      {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f},
                       {Ease::InOutCubic, 0.75f, 0.9375f}};
   for (const auto& m : mids) EXPECT_NEAR(EaseValue(m.e, m.at), m.want, 1e-5) << static_cast<int>(m.e);
   float peak = 0, dip = 0;
@@ -102,7 +102,9 @@ TEST(Tween, KillStopsOrCompletesAndADestroyedTargetEndsItQuietly) {
   EXPECT_EQ(done, 1);
 
   float value = 0;
-  Tweens::Value(0, 10, 1, [&](float v) { value = v; }, a).OnComplete([&] { ++done; });
+  Tweens::Value(
+      0, 10, 1, [&](float v) { value = v; }, a)
+      .OnComplete([&] { ++done; });
   ui.tw.Frames(6);
   Destroy(a->gameObject());
   ui.tw.Frames(1);  // the object goes at the end of this frame

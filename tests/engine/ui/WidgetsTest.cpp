@@ -104,12 +104,9 @@ TEST(InputField, ContentTypesAcceptOnlyTheirCharacters) {
     const char* kept;
   };
   const Case cases[] = {
-      {CT::Standard, "Hi, there!", "Hi, there!"},
-      {CT::IntegerNumber, "-12a-3.5", "-1235"},
-      {CT::DecimalNumber, "-1.2.3x", "-1.23"},
-      {CT::Pin, "-12 34", "1234"},
-      {CT::Alphanumeric, "ab_C 9!", "abC9"},
-      {CT::Name, " jOHN  o'neil1", "John O'neil"},
+      {CT::Standard, "Hi, there!", "Hi, there!"},   {CT::IntegerNumber, "-12a-3.5", "-1235"},
+      {CT::DecimalNumber, "-1.2.3x", "-1.23"},      {CT::Pin, "-12 34", "1234"},
+      {CT::Alphanumeric, "ab_C 9!", "abC9"},        {CT::Name, " jOHN  o'neil1", "John O'neil"},
       {CT::EmailAddress, "@me..x@y.z", "me.x@y.z"},
   };
   for (const auto& c : cases) {

@@ -340,8 +340,10 @@ class Presser : public Component {
   std::vector<std::pair<bool, std::string>> next;  // (press, name) for the coming frame
   void Update() override {
     for (auto& [press, name] : next) {
-      if (press) VirtualInput::Current()->PressButton(name);
-      else VirtualInput::Current()->ReleaseButton(name);
+      if (press)
+        VirtualInput::Current()->PressButton(name);
+      else
+        VirtualInput::Current()->ReleaseButton(name);
     }
     next.clear();
   }

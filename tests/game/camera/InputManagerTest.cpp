@@ -85,7 +85,9 @@ TEST(InputManager, GroupsSwitchTheirSlotsOnly) {
     InputGroup group;
     int first, last;  // slots switched off
   };
-  const Case cases[] = {{InputGroup::CameraMove, 0, 5}, {InputGroup::Character, 6, 17}, {InputGroup::All, 0, 18},
+  const Case cases[] = {{InputGroup::CameraMove, 0, 5},
+                        {InputGroup::Character, 6, 17},
+                        {InputGroup::All, 0, 18},
                         {InputGroup::None, 0, -1}};
   for (const auto& c : cases) {
     w.manager->EnableInputGroup(InputGroup::All, true);
@@ -173,10 +175,11 @@ TEST(ThirdPersonInput, ButtonsMapToTheirSlotsAndAButtonLetGoReadsFalse) {
     const char* button;
     InputType slot;
   };
-  const Case cases[] = {{"Reset", InputType::Reset},       {"Aim", InputType::Aim},         {"Fire", InputType::Fire},
-                        {"Crouch", InputType::Crouch},     {"Walk", InputType::Walk},       {"Jump", InputType::Jump},
-                        {"Sprint", InputType::Sprint},     {"Jab", InputType::MeleeArm},    {"Cross", InputType::MeleeFoot},
-                        {"ShootRope", InputType::ShootRope}, {"Fly", InputType::Fly},       {"Action", InputType::Action}};
+  const Case cases[] = {
+      {"Reset", InputType::Reset},         {"Aim", InputType::Aim},      {"Fire", InputType::Fire},
+      {"Crouch", InputType::Crouch},       {"Walk", InputType::Walk},    {"Jump", InputType::Jump},
+      {"Sprint", InputType::Sprint},       {"Jab", InputType::MeleeArm}, {"Cross", InputType::MeleeFoot},
+      {"ShootRope", InputType::ShootRope}, {"Fly", InputType::Fly},      {"Action", InputType::Action}};
   for (const auto& c : cases) {
     w.Registry().PressButton(c.button);
     w.Refresh();
@@ -251,8 +254,8 @@ TEST(InputManager, AManagerWithoutPresetsRefreshesToNeutralInputsInsteadOfFailin
 TEST(InputFilter, WeighsTheNewestSamplesAndStoresOneMoreThanItWeighs) {
   struct Case {
     float coef;
-    float firstX;    // after one sample of (1, 0)
-    int fullAfter;   // samples until it reads exactly (1, 0)
+    float firstX;   // after one sample of (1, 0)
+    int fullAfter;  // samples until it reads exactly (1, 0)
   };
   const Case cases[] = {{0.5f, 1 / 1.99609375f, 9}, {0.6f, 1 / WeightSum(0.6f, 9), 9}, {1.0f, 1 / 9.0f, 9}};
   for (const auto& c : cases) {

@@ -22,8 +22,8 @@
 #include "game/ui/shop/WeaponNameList.h"
 #include "tests/support/TempDir.h"
 
-using Engine::Prefs;
 using Engine::PreferenceStore;
+using Engine::Prefs;
 using Game::Character::Stats::StatsList;
 using Game::GlobalComponent::Dictionary;
 using Game::GlobalComponent::MemberNames;
@@ -234,9 +234,10 @@ TEST_F(BaseProfileTest, PrimitivesConvertToTheAskedType) {
   EXPECT_EQ(BaseProfile::ResolveValue(stored("12"), 0), 12);
   EXPECT_EQ(BaseProfile::ResolveValue(stored("\"x\""), std::string()), "x");
   // What cannot convert is left to the default.
-  for (const char* text : {R"({"$content":"1x","$type":"System.String"})", R"({"$content":"++1","$type":"System.String"})",
-                           R"({"$content":"+-1","$type":"System.String"})", R"({"$content":"0x10","$type":"System.String"})",
-                           R"({"$content":"yes","$type":"System.String"})"}) {
+  for (const char* text :
+       {R"({"$content":"1x","$type":"System.String"})", R"({"$content":"++1","$type":"System.String"})",
+        R"({"$content":"+-1","$type":"System.String"})", R"({"$content":"0x10","$type":"System.String"})",
+        R"({"$content":"yes","$type":"System.String"})"}) {
     EXPECT_EQ(BaseProfile::ResolveValue(stored(text), 9), 9) << text;
     EXPECT_EQ(BaseProfile::ResolveValue(stored(text), 0.5), 0.5) << text;
   }
@@ -393,7 +394,8 @@ TEST_F(BaseProfileTest, TheWipeKeepsExactlySettingsLevelsAndUnnamedKeys) {
   // What goes: progress named by the enumerations and the owners' keys and arrays.
   for (const std::string& key : MemberNames<StatsList>()) BaseProfile::StoreValue(3, key);
   for (const std::string& key : MemberNames<Game::Shop::WeaponNameList>()) BaseProfile::StoreValue(true, key);
-  for (const std::string& key : MemberNames<Game::GlobalComponent::QwestProfileList>()) BaseProfile::StoreValue(true, key);
+  for (const std::string& key : MemberNames<Game::GlobalComponent::QwestProfileList>())
+    BaseProfile::StoreValue(true, key);
   BaseProfile::SetSkipTraining(true);
   BaseProfile::StoreArray(std::vector<std::string>{"hint"}, "CompletedTrainingsArray");
   BaseProfile::StoreArray(std::vector<int>{5, 6}, "BoughtItemsKeys");

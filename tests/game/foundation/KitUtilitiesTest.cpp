@@ -4,10 +4,10 @@
 #include <regex>
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "game/camera/CameraInstance.h"
-#include "engine/input/Input.h"
 #include "game/foundation/kit/CursorLocking.h"
 #include "game/foundation/kit/Debug.h"
 #include "game/foundation/kit/DebugDraw.h"
@@ -68,8 +68,8 @@ TEST(Interpolation, VectorFormsUseOneWeightForEveryComponent) {
 // ---- angles -------------------------------------------------------------------------------------
 
 TEST(KitMath, SphericalAnglesRoundTripForUnitVectors) {
-  const Vector3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, {0.3f, -0.8f, 0.52f},
-                          {-0.6f, 0.7f, -0.2f}, {0, -1, 0.001f}};
+  const Vector3 dirs[] = {{0, 0, 1},      {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, {0.3f, -0.8f, 0.52f}, {-0.6f, 0.7f, -0.2f},
+                          {0, -1, 0.001f}};
   for (Vector3 d : dirs) {
     d = d.Normalized();
     float rotX = 0, rotZ = 0;
@@ -244,13 +244,13 @@ TEST(FastMath, LineIntersectionRectFindsTheEdgeCrossedAndZeroForASegmentEndingIn
     Vector2 start, end, hit;
   };
   const Case cases[] = {
-      {{0.5f, 0.5f}, {1.5f, 0.5f}, {1, 0.5f}},    // right
-      {{0.5f, 0.5f}, {-1, 0.5f}, {0, 0.5f}},      // left
-      {{0.5f, 0.5f}, {0.5f, 3}, {0.5f, 1}},       // top
-      {{0.5f, 0.5f}, {0.5f, -1}, {0.5f, 0}},      // bottom
-      {{0.5f, 0.5f}, {3, 3}, {1, 1}},             // through the corner: right is tried first
-      {{0.2f, 0.2f}, {0.8f, 0.6f}, {0, 0}},       // ends inside
-      {{2, 2}, {3, 5}, {0, 0}},                   // misses
+      {{0.5f, 0.5f}, {1.5f, 0.5f}, {1, 0.5f}},  // right
+      {{0.5f, 0.5f}, {-1, 0.5f}, {0, 0.5f}},    // left
+      {{0.5f, 0.5f}, {0.5f, 3}, {0.5f, 1}},     // top
+      {{0.5f, 0.5f}, {0.5f, -1}, {0.5f, 0}},    // bottom
+      {{0.5f, 0.5f}, {3, 3}, {1, 1}},           // through the corner: right is tried first
+      {{0.2f, 0.2f}, {0.8f, 0.6f}, {0, 0}},     // ends inside
+      {{2, 2}, {3, 5}, {0, 0}},                 // misses
   };
   for (const auto& c : cases) {
     const Vector2 hit = FastMath::LineIntersectionRect(c.start, c.end, screen);
@@ -343,7 +343,7 @@ TEST(RingPrimitive, ABandOfClampedSizeFacingUpOnceTurned) {
   EXPECT_EQ(ring->Name(), "DebugRing");
   auto mesh = ring->GetComponent<MeshFilter>()->sharedMesh();
   ASSERT_TRUE(mesh);
-  EXPECT_EQ(mesh->TriangleCount(), 3 * 2);  // segments clamped up to 3
+  EXPECT_EQ(mesh->TriangleCount(), 3 * 2);                                        // segments clamped up to 3
   EXPECT_NEAR(mesh->bounds().Max().z, 100 * std::sin(2 * Mathf::PI / 3), 1e-3f);  // radiusB clamped to 100
   EXPECT_NEAR(mesh->bounds().Max().x, 3, 1e-3f);
   // Wound to face down in its own space...

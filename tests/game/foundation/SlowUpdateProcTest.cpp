@@ -84,16 +84,15 @@ TEST_P(TimerFires, AtTheTicksThePeriodGives) {
   for (std::size_t i = 1; i < owner->fires.size(); ++i) EXPECT_LT(owner->fires[i - 1], owner->fires[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timer, TimerFires,
-    ::testing::Values(
-        // First tick, then about every 50 ticks of 0.02 s.
-        FireCase{"PeriodOneAtFixedSteps", 1.0f, 0.02f, 160, {}, {1, 51, 101, 151}},
-        FireCase{"SingleLongStepFiresOnce", 1.0f, 5.0f, 1, {}, {1}},
-        FireCase{"PeriodZeroFiresEveryTick", 0.0f, 0.02f, 5, {}, {1, 2, 3, 4, 5}},
-        // The new period applies from the next fire: about 1 s later, then every 3 s.
-        FireCase{"PeriodChangeAfterAFire", 1.0f, 0.02f, 400, 3.0f, {1, 51, 201, 351}}),
-    [](const auto& tpi) { return std::string(tpi.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timer, TimerFires,
+                         ::testing::Values(
+                             // First tick, then about every 50 ticks of 0.02 s.
+                             FireCase{"PeriodOneAtFixedSteps", 1.0f, 0.02f, 160, {}, {1, 51, 101, 151}},
+                             FireCase{"SingleLongStepFiresOnce", 1.0f, 5.0f, 1, {}, {1}},
+                             FireCase{"PeriodZeroFiresEveryTick", 0.0f, 0.02f, 5, {}, {1, 2, 3, 4, 5}},
+                             // The new period applies from the next fire: about 1 s later, then every 3 s.
+                             FireCase{"PeriodChangeAfterAFire", 1.0f, 0.02f, 400, 3.0f, {1, 51, 201, 351}}),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST(Timer, AnOvershootCarriesSoLaterTicksCatchUpOnePerTick) {
   // One 5 s step against a period of 1: the following ticks fire until the countdown is above zero

@@ -80,13 +80,16 @@ TEST(SolvaneSerializier, RootValuesCarryTheirType) {
       {GeneralObject::Box(true), R"({"$content":true,"$type":"System.Boolean"})"},
       {GeneralObject::Box("abc"), R"({"$content":"abc","$type":"System.String"})"},
       {GeneralObject::Box(std::int64_t{-5000000000}), R"({"$content":-5000000000,"$type":"System.Int64"})"},
-      {GeneralObject::Box(std::uint64_t{18446744073709551615u}), R"({"$content":18446744073709551615,"$type":"System.UInt64"})"},
+      {GeneralObject::Box(std::uint64_t{18446744073709551615u}),
+       R"({"$content":18446744073709551615,"$type":"System.UInt64"})"},
       {GeneralObject::Box(Quality::Medium), R"({"$content":"Medium","$type":"Tests.Quality"})"},
       {GeneralObject::Box(Mask::C), R"({"$content":"C","$type":"Tests.Mask"})"},
       {GeneralObject::Box(std::vector<int>{1, 2}), R"({"$content":[1,2],"$type":"System.Int32[]"})"},
-      {GeneralObject::Box(List<float>{0.5f}), R"({"$content":[0.5],"$type":"System.Collections.Generic.List`1[[System.Single]]"})"},
+      {GeneralObject::Box(List<float>{0.5f}),
+       R"({"$content":[0.5],"$type":"System.Collections.Generic.List`1[[System.Single]]"})"},
       {GeneralObject::Box(loadout), R"({"Active":["rope","fly"],"Slots":3,"Level":"High","$type":"Tests.Loadout"})"},
-      {GeneralObject::Box(named), R"({"b":2,"a":1,"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
+      {GeneralObject::Box(named),
+       R"({"b":2,"a":1,"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
       {GeneralObject(), "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(Write(c.value), c.text);
@@ -249,13 +252,27 @@ TEST(SolvaneSerializier, WholeNumberSlotsRejectWhatDoesNotFit) {
   const auto asUint = +[](std::string_view t) -> long long { return ReadAs<unsigned>(t); };
   const auto asLong = +[](std::string_view t) -> long long { return ReadAs<long long>(t); };
   const Case cases[] = {
-      {"2147483647", asInt, 2147483647},  {"2147483648", asInt, 0},  {"-2147483649", asInt, 0},
-      {"2.5", asInt, 2},                  {"3.5", asInt, 4},         {"-2.5", asInt, -2},
-      {"1e300", asInt, 0},                {"NaN", asInt, 0},         {"true", asInt, 0},
-      {"\"7\"", asInt, 0},                {"null", asInt, 0},        {"255", asByte, 255},
-      {"256", asByte, 0},                 {"-1", asByte, 0},         {"-128", asTiny, -128},
-      {"128", asTiny, 0},                 {"-1", asUint, 0},         {"4294967295", asUint, 4294967295LL},
-      {"9223372036854775808", asLong, 0}, {"-9.3e18", asLong, 0},    {"-9.2e18", asLong, -9200000000000000000LL},
+      {"2147483647", asInt, 2147483647},
+      {"2147483648", asInt, 0},
+      {"-2147483649", asInt, 0},
+      {"2.5", asInt, 2},
+      {"3.5", asInt, 4},
+      {"-2.5", asInt, -2},
+      {"1e300", asInt, 0},
+      {"NaN", asInt, 0},
+      {"true", asInt, 0},
+      {"\"7\"", asInt, 0},
+      {"null", asInt, 0},
+      {"255", asByte, 255},
+      {"256", asByte, 0},
+      {"-1", asByte, 0},
+      {"-128", asTiny, -128},
+      {"128", asTiny, 0},
+      {"-1", asUint, 0},
+      {"4294967295", asUint, 4294967295LL},
+      {"9223372036854775808", asLong, 0},
+      {"-9.3e18", asLong, 0},
+      {"-9.2e18", asLong, -9200000000000000000LL},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(c.text), c.expected) << c.text;
   // Floats beyond their range saturate to infinity, as a conversion from double does.
@@ -279,7 +296,9 @@ TEST(SolvaneSerializier, StringEscapes) {
       {"\x01\x0B\x1F\x7F/", "\"\x01\x0B\x1F\x7F/\""},
       {"\xE2\x82\xAC", R"("\u20ac")"},
       {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
-      {"\xFF" "a\xC3", R"("\ufffda\ufffd")"},
+      {"\xFF"
+       "a\xC3",
+       R"("\ufffda\ufffd")"},
       {"\xED\xA0\x80", R"("\ud800")"},  // a lone surrogate read from \ud800
   };
   for (const auto& c : cases) {
@@ -290,7 +309,8 @@ TEST(SolvaneSerializier, StringEscapes) {
 }
 
 TEST(SolvaneSerializier, StringsReadBackTheirEscapes) {
-  const std::string all = std::string("\"\\/\0\a\b\t\n\f\r", 10) + "\x01\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xED\xA0\x80";
+  const std::string all =
+      std::string("\"\\/\0\a\b\t\n\f\r", 10) + "\x01\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xED\xA0\x80";
   EXPECT_EQ(ReadAs<std::string>(Write(all)), all);
   EXPECT_EQ(ReadAs<std::string>(R"("\/\u00E9\uD83D\uDE00")"), "/\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(ReadAs<std::string>("\"raw \x01 and \xC3\xA9\""), "raw \x01 and \xC3\xA9");
@@ -300,14 +320,17 @@ TEST(SolvaneSerializier, StringsReadBackTheirEscapes) {
   using Names = Dictionary<std::string, int>;
   EXPECT_EQ(ReadAs<Names>("{\"\xFE\":1,\"\xFF\":2}").size(), 1u);
   // A high surrogate without its low half keeps the escape that follows.
-  EXPECT_EQ(ReadAs<std::string>(R"("\ud800\u0041")"), "\xED\xA0\x80" "A");
+  EXPECT_EQ(ReadAs<std::string>(R"("\ud800\u0041")"),
+            "\xED\xA0\x80"
+            "A");
 }
 
 // ---- the reader's extras
 
 TEST(SolvaneSerializier, ReaderSkipsCommentsAndTakesMembersInAnyOrder) {
-  const char* text = "\xEF\xBB\xBF// the loadout\n{ /* level first */ \"Level\" : \"Medium\", // slots\n"
-                     "\"$type\": \"Tests.Loadout\", \"Slots\":4 ,\"Active\":[\"a\" /* one */]}\n// end";
+  const char* text =
+      "\xEF\xBB\xBF// the loadout\n{ /* level first */ \"Level\" : \"Medium\", // slots\n"
+      "\"$type\": \"Tests.Loadout\", \"Slots\":4 ,\"Active\":[\"a\" /* one */]}\n// end";
   GeneralObject o = Read(text);
   const Loadout* l = o.As<Loadout>();
   ASSERT_NE(l, nullptr);
@@ -448,10 +471,11 @@ TEST(SolvaneSerializier, IdsFollowTheOrderInWhichWritingCompletes) {
   const std::string text = Write(line);
   const std::string point = R"("setAutoPoints":false,"sortAscending":false,"sortDescendong":false,)";
   const std::string tail = R"("LineCount":1,"SpeedLimit":3.4028234663852886E+38)";
-  EXPECT_EQ(text, R"({"$content":[{)" + point + R"("Point":{"x":0.0,"y":0.0,"z":0.5},"RoadLinks":[{"Link":{)" + point +
-                      R"("Point":{"x":10.0,"y":0.0,"z":0.5},"RoadLinks":[{"Link":{"$ref":"0"},"SpacerLineWidth":0.0}],)" +
-                      tail + R"(,"$id":"2"},"SpacerLineWidth":0.25}],)" + tail +
-                      R"(,"$id":"0"},{"$ref":"2"}],"$type":"Tests.RoadPoint[]"})");
+  EXPECT_EQ(text,
+            R"({"$content":[{)" + point + R"("Point":{"x":0.0,"y":0.0,"z":0.5},"RoadLinks":[{"Link":{)" + point +
+                R"("Point":{"x":10.0,"y":0.0,"z":0.5},"RoadLinks":[{"Link":{"$ref":"0"},"SpacerLineWidth":0.0}],)" +
+                tail + R"(,"$id":"2"},"SpacerLineWidth":0.25}],)" + tail +
+                R"(,"$id":"0"},{"$ref":"2"}],"$type":"Tests.RoadPoint[]"})");
   GeneralObject o = Read(text);
   auto* points = o.As<std::vector<std::shared_ptr<RoadPoint>>>();
   ASSERT_NE(points, nullptr);
@@ -536,7 +560,8 @@ TEST(SolvaneSerializier, DictionariesAreObjectsOnlyWhenEveryKeyIsAName) {
   const Case cases[] = {
       {GeneralObject::Box(Dictionary<int, std::string>{{2, "two"}, {1, "one"}}),
        R"({"$content":[{"Key":2,"Value":"two"},{"Key":1,"Value":"one"}],"$type":"System.Collections.Generic.Dictionary`2[[System.Int32],[System.String]]"})"},
-      {GeneralObject::Box(Dictionary<std::string, int>{}), R"({"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
+      {GeneralObject::Box(Dictionary<std::string, int>{}),
+       R"({"$type":"System.Collections.Generic.Dictionary`2[[System.String],[System.Int32]]"})"},
       {GeneralObject::Box(Dictionary<Quality, bool>{{Quality::High, true}}),
        R"({"High":true,"$type":"System.Collections.Generic.Dictionary`2[[Tests.Quality],[System.Boolean]]"})"},
       {GeneralObject::Box(Dictionary<Quality, bool>{{static_cast<Quality>(5), true}}),
@@ -564,24 +589,28 @@ TEST(SolvaneSerializier, DictionariesAreObjectsOnlyWhenEveryKeyIsAName) {
 TEST(SolvaneSerializier, NestedGeneralMapsAsTheCameraParameterFilesHoldThem) {
   Dictionary<std::string, GeneralObject> modes;
   Dictionary<std::string, GeneralObject> defaults;
-  defaults["FOV"] = GeneralObject::Box(std::vector<GeneralObject>{GeneralObject::Box("Range"), GeneralObject::Box(60.0f), GeneralObject::Box(20.0f), GeneralObject::Box(100.0f)});
-  defaults["Orthographic"] = GeneralObject::Box(std::vector<GeneralObject>{GeneralObject::Box("Bool"), GeneralObject::Box(false)});
+  defaults["FOV"] = GeneralObject::Box(std::vector<GeneralObject>{
+      GeneralObject::Box("Range"), GeneralObject::Box(60.0f), GeneralObject::Box(20.0f), GeneralObject::Box(100.0f)});
+  defaults["Orthographic"] =
+      GeneralObject::Box(std::vector<GeneralObject>{GeneralObject::Box("Bool"), GeneralObject::Box(false)});
   modes["Default"] = GeneralObject::Box(defaults);
-  modes["Transitions"] = GeneralObject::Box(Dictionary<std::string, GeneralObject>{{"Default", GeneralObject::Box(0.25f)}});
+  modes["Transitions"] =
+      GeneralObject::Box(Dictionary<std::string, GeneralObject>{{"Default", GeneralObject::Box(0.25f)}});
   const std::string text = Write(modes);
   const std::string map = "System.Collections.Generic.Dictionary`2[[System.String],[System.Object]]";
   EXPECT_EQ(text, R"({"Default":{"FOV":{"$content":[{"$content":"Range","$type":"System.String"},)"
                   R"({"$content":60.0,"$type":"System.Single"},{"$content":20.0,"$type":"System.Single"},)"
                   R"({"$content":100.0,"$type":"System.Single"}],"$type":"System.Object[]"},)"
                   R"("Orthographic":{"$content":[{"$content":"Bool","$type":"System.String"},)"
-                  R"({"$content":false,"$type":"System.Boolean"}],"$type":"System.Object[]"},"$type":")" + map +
-                      R"("},"Transitions":{"Default":{"$content":0.25,"$type":"System.Single"},"$type":")" + map +
+                  R"({"$content":false,"$type":"System.Boolean"}],"$type":"System.Object[]"},"$type":")" +
+                      map + R"("},"Transitions":{"Default":{"$content":0.25,"$type":"System.Single"},"$type":")" + map +
                       R"("},"$type":")" + map + "\"}");
   GeneralObject back = Read(text);
   auto* root = back.As<Dictionary<std::string, GeneralObject>>();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->begin()->first, "Default");
-  auto* fov = root->at("Default").As<Dictionary<std::string, GeneralObject>>()->at("FOV").As<std::vector<GeneralObject>>();
+  auto* fov =
+      root->at("Default").As<Dictionary<std::string, GeneralObject>>()->at("FOV").As<std::vector<GeneralObject>>();
   ASSERT_NE(fov, nullptr);
   EXPECT_EQ(*(*fov)[0].As<std::string>(), "Range");
   EXPECT_EQ(*(*fov)[1].As<float>(), 60.0f);
