@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
 #include "game/characters/player/PlayerInfoManager.h"
-#include "game/foundation/hub/GameManager.h"
+#include "game/foundation/managers/GameManager.h"
 #include "game/missions/events/GameEventManager.h"
 
 namespace Game::Character::Stats {

@@ -5,7 +5,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/stats/StatsManager.h"
-#include "game/foundation/hub/GameManager.h"
+#include "game/foundation/managers/GameManager.h"
 
 namespace Game::Character::Stats {
 

@@ -14,7 +14,7 @@
 #include "game/characters/stats/LevelManager.h"
 #include "game/characters/stats/StatsManager.h"
 #include "game/characters/stats/UpgradeManager.h"
-#include "game/foundation/hub/GameManager.h"
+#include "game/foundation/managers/GameManager.h"
 #include "game/foundation/profile/BaseProfile.h"
 #include "game/missions/events/GameEventManager.h"
 #include "tests/support/TestWorld.h"
