@@ -192,6 +192,9 @@ class World {
   void RemoveBehaviour(Component* c);
   void CompactBehaviours();
   void FlushDeferredActivation();
+  // True when every object's component states match its activity, so a walk that changes no
+  // activity can stop.
+  bool Settled() const;
   GameObject* BuildFromRecipe(std::string_view name, Scene* scene, const std::function<void(GameObject*)>& place);
   bool ReconcileComponentState(Component* c, const std::shared_ptr<ObjectLife>& objectLife);
   Scene* TargetScene();
@@ -229,6 +232,7 @@ class World {
   bool scenesDirty_ = false;
 
   int suspendDepth_ = 0;
+  int unsettled_ = 0;  // activation or destroy hooks running
   std::vector<Ref<GameObject>> deferredActivation_;
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
