@@ -12,9 +12,9 @@
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/foundation/pool/PoolManager.h"
-#include "game/foundation/profile/SyncStoredData.h"
 #include "game/foundation/profile/SystemSettingsLoader.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
+#include "game/ui/menus/SyncStoredData.h"
 
 namespace Content {
 
