@@ -14,11 +14,11 @@
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
 #include "game/foundation/pool/PoolManager.h"
-#include "game/foundation/profile/SyncStoredData.h"
 #include "game/foundation/profile/SystemSettingsLoader.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
 #include "game/missions/events/GameEventManager.h"
 #include "game/ui/UIGame.h"
+#include "game/ui/menus/SyncStoredData.h"
 
 namespace Content {
 

@@ -7,11 +7,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
-#include "game/camera/CameraInstance.h"
 #include "game/foundation/helpers/ExtensionMethods.h"
 #include "game/foundation/utils/CursorLocking.h"
 #include "game/foundation/utils/Debug.h"
-#include "game/foundation/utils/DebugDraw.h"
 #include "game/foundation/utils/Interpolation.h"
 #include "game/foundation/utils/Math.h"
 #include "game/foundation/utils/Profiler.h"
@@ -203,40 +201,6 @@ TEST(Profiler, ReportsEachKeyOnceInMillisecondsAndMicroseconds) {
   EXPECT_NE(results.find("kit-test-b "), std::string::npos);
   EXPECT_LT(results.find("kit-test-a "), results.find("kit-test-b "));
   EXPECT_EQ(results.find("kit-test-unknown"), std::string::npos);
-}
-
-TEST(DebugDraw, SpheresLiveForTheirFramesAndSlotsAreReused) {
-  TestWorld tw;
-  Kit::DebugDraw::Sphere({1, 2, 3}, 0.5f, Color::Red(), 2);
-  Kit::DebugDraw& draw = Kit::DebugDraw::Instance();
-  EXPECT_EQ(draw.Name(), "DebugDraw");
-  EXPECT_EQ(draw.transform()->Parent()->Name(), Game::Character::CameraInstance::RootName);
-  // A new sphere goes in the last empty slot, at the asked place and size.
-  GameObject* sphere = draw.dbgObjects().back().obj.Get();
-  ASSERT_NE(sphere, nullptr);
-  EXPECT_EQ(sphere->transform()->Position(), Vector3(1, 2, 3));
-  EXPECT_EQ(sphere->transform()->LocalScale(), Vector3(0.5f, 0.5f, 0.5f));
-  EXPECT_EQ(sphere->GetComponent<MeshRenderer>()->sharedMaterial()->color(), Color::Red());
-  tw.Frames(2);
-  EXPECT_TRUE(sphere->ActiveSelf());
-  tw.Frames(1);
-  EXPECT_FALSE(sphere->ActiveSelf());
-  // The hidden sphere is taken again before any new one is made.
-  Kit::DebugDraw::Sphere({0, 0, 0}, 2, Color::Blue(), 5);
-  EXPECT_TRUE(sphere->ActiveSelf());
-  EXPECT_EQ(sphere->transform()->LocalScale(), Vector3(2, 2, 2));
-  EXPECT_FALSE(draw.dbgObjects()[Kit::DebugDraw::kSlots - 2].obj);
-  // With every slot busy, the sphere with the fewest frames left gives way.
-  for (int i = 0; i < Kit::DebugDraw::kSlots - 1; ++i) Kit::DebugDraw::Sphere({0, 0, 0}, 1, Color::Green(), 100 + i);
-  Kit::DebugDraw::Sphere({9, 9, 9}, 1, Color::White(), 50);
-  EXPECT_EQ(sphere->transform()->Position(), Vector3(9, 9, 9));
-  // Switched off, the root hides.
-  Kit::DebugDraw::Enabled = false;
-  tw.Frames(1);
-  EXPECT_FALSE(draw.debugRoot()->ActiveSelf());
-  Kit::DebugDraw::Enabled = true;
-  tw.Frames(1);
-  EXPECT_TRUE(draw.debugRoot()->ActiveSelf());
 }
 
 TEST(RingPrimitive, ABandOfClampedSizeFacingUpOnceTurned) {

@@ -1,4 +1,4 @@
-#include "game/foundation/utils/DebugDraw.h"
+#include "game/camera/utils/DebugDraw.h"
 
 #include "engine/render/Renderer.h"
 #include "game/camera/CameraInstance.h"

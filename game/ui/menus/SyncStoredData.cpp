@@ -1,4 +1,4 @@
-#include "game/foundation/profile/SyncStoredData.h"
+#include "game/ui/menus/SyncStoredData.h"
 
 #include <fmt/format.h>
 
