@@ -119,6 +119,7 @@ void World::Step(float frameSeconds) {
       Component* c = behaviours_[i];
       if (c && c->started_) CallHook(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFixedStep(static_cast<float>(fixed));
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(static_cast<float>(fixed));
     ResumeRoutines(WaitKind::FixedStep);
     time_.inFixedStep = false;

@@ -29,11 +29,12 @@ struct WorldSettings {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void BeginFrame() {}             // before the fixed steps: input
-  virtual void FixedStep(float /*dt*/) {}  // after components' fixed step: physics and contacts
-  virtual void Animate() {}                // after the frame step and routines
-  virtual void Render() {}                 // after the late step
-  virtual void EndFrame() {}               // after end-of-frame routines
+  virtual void BeginFrame() {}                   // before the fixed steps: input
+  virtual void BeforeFixedStep(float /*dt*/) {}  // after components' fixed step, before any system's
+  virtual void FixedStep(float /*dt*/) {}        // after components' fixed step: physics and contacts
+  virtual void Animate() {}                      // after the frame step and routines
+  virtual void Render() {}                       // after the late step
+  virtual void EndFrame() {}                     // after end-of-frame routines
   virtual void OnSceneUnloaded(Scene&) {}
   virtual std::uint64_t StateHash() const { return 0; }
 };

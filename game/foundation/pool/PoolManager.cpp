@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
-#include "game/foundation/hub/GameManager.h"
+#include "game/foundation/managers/GameManager.h"
 
 namespace Game::GlobalComponent {
 
