@@ -23,6 +23,7 @@ enum Phase {
   FrameStart,
   SystemsBegin,
   FixedSteps,
+  BeforePhysics,
   Physics,
   FrameStep,
   SystemsAnimate,
@@ -51,7 +52,10 @@ template <bool First>
 struct Probe : WorldSystem {
   explicit Probe(World&) {}
   void BeginFrame() override { Note(First ? FrameStart : SystemsBegin); }
-  void FixedStep(float) override { Note(First ? FixedSteps : Physics); }
+  void BeforeFixedStep(float) override {
+    if (First) Note(FixedSteps);
+  }
+  void FixedStep(float) override { Note(First ? BeforePhysics : Physics); }
   void Animate() override { Note(First ? FrameStep : SystemsAnimate); }
   void Render() override { Note(First ? LateStep : SystemsRender); }
   void EndFrame() override { Note(First ? EndOfFrame : SystemsEnd); }
@@ -84,9 +88,9 @@ void GameSceneFrame(benchmark::State& state) {
       stamps.Note(Sweep);
     }
     g_stamps = nullptr;
-    const char* names[kPhases] = {"frame_start_us",  "systems_begin_us",   "fixed_step_us", "physics_us",
-                                  "frame_step_us",   "systems_animate_us", "late_step_us",  "systems_render_us",
-                                  "end_of_frame_us", "systems_end_us",     "sweep_us"};
+    const char* names[kPhases] = {"frame_start_us",    "systems_begin_us", "fixed_step_us",      "before_physics_us",
+                                  "physics_us",        "frame_step_us",    "systems_animate_us", "late_step_us",
+                                  "systems_render_us", "end_of_frame_us",  "systems_end_us",     "sweep_us"};
     for (int p = 0; p < kPhases; ++p)
       state.counters[names[p]] = benchmark::Counter(stamps.seconds[p] * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["objects"] = static_cast<double>(world.LiveObjectCount());

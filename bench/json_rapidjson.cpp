@@ -5,7 +5,7 @@
 // minor page faults of one pass: memory touched for the first time.
 #include "game/foundation/serialization/JsonReader.h"
 #include "game/foundation/serialization/SolvaneSerializier.h"
-#include "tests/game/foundation/SerializationTypes.h"
+#include "tests/game/foundation/serialization/SerializationTypes.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
