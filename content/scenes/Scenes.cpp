@@ -2,6 +2,7 @@
 
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/GameControls.h"
+#include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
@@ -61,6 +62,7 @@ void BuildGame(Scene&) {
   auto* hero = GameObject::Create("Hero");
   hero->SetTag("Player");
   hero->AddComponent<KeyMover>();
+  AddHeroAnimation(hero);
   auto* camera = GameObject::Create("Main Camera");
   camera->SetTag(Camera::MainCameraTag);
   camera->AddComponent<Camera>();

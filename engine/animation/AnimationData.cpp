@@ -665,7 +665,7 @@ class ControllerReader {
     for (const PendingTransition& pt : pending_) {
       AnimatorTransition& tr = Transitions(pt.owner, pt.ownerIndex)[pt.slot];
       if (tr.destinationName != "Exit") {
-        tr.destination = ResolveName(pt.lookupMachine, tr.destinationName, pt.place.At("to"));
+        tr.destination = ResolveName(pt.lookupMachine, tr.destinationName, pt.place.At("to"), &tr.destinationMachine);
         continue;
       }
       if (pt.owner == Owner::AnyState) pt.place.At("to").Fail("an any-state transition cannot go to Exit");
@@ -698,7 +698,7 @@ class ControllerReader {
   }
 
   // A name in the machine: a state, a sub-machine (its entry), "Exit", or a full dotted path.
-  int ResolveName(int machine, const std::string& name, const Place& p) {
+  int ResolveName(int machine, const std::string& name, const Place& p, int* intoMachine = nullptr) {
     const AnimatorLayer& L = c_.layers.back();
     const std::string& base = L.machines[static_cast<std::size_t>(machine)].fullPath;
     for (const std::string& path : {base + "." + name, L.name + "." + name, name}) {
@@ -708,6 +708,7 @@ class ControllerReader {
         if (L.machines[m].fullPath == path) {
           const int entry = L.machines[m].entry;
           if (entry < 0) p.Fail("machine \"" + name + "\" has no entry state");
+          if (intoMachine) *intoMachine = static_cast<int>(m);
           return entry;
         }
     }

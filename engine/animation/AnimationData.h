@@ -140,9 +140,10 @@ struct AnimatorTransition {
   float exitTime = 0;
   bool fixedDuration = true;  // duration in seconds, else a fraction of the source state
   float duration = 0;
-  float offset = 0;      // normalised start time of the destination
-  int destination = -1;  // state index; -1 leaves the machine through its exit
-  int exitMachine = -1;  // the machine left when destination is -1
+  float offset = 0;             // normalised start time of the destination
+  int destination = -1;         // state index; -1 leaves the machine through its exit
+  int exitMachine = -1;         // the machine left when destination is -1
+  int destinationMachine = -1;  // when it leads into a machine (through its entry)
   std::string destinationName;
 };
 

@@ -708,7 +708,11 @@ bool Animator::TryTransitions(int li) {
     chain[depth++] = m;
   for (int d = depth - 1; d >= 0; --d)
     for (const auto& t : L.machines[static_cast<std::size_t>(chain[d])].anyState) {
+      // Never into what already plays: the state, or the machine it leads into.
       if (t.destination == r.current || t.destination == r.next) continue;
+      if (t.destinationMachine >= 0 &&
+          (InMachine(li, r.current, t.destinationMachine) || InMachine(li, r.next, t.destinationMachine)))
+        continue;
       if (!ConditionsHold(t)) continue;
       if (r.next >= 0) FinishTransition(li);
       StartTransition(li, t, t.destination);
@@ -730,6 +734,15 @@ bool Animator::TryTransitions(int li) {
     StartTransition(li, t, dest);
     return true;
   }
+  return false;
+}
+
+bool Animator::InMachine(int li, int state, int machine) const {
+  if (state < 0) return false;
+  const AnimatorLayer& L = controller_->layers[static_cast<std::size_t>(li)];
+  for (int m = L.states[static_cast<std::size_t>(state)].machine; m >= 0;
+       m = L.machines[static_cast<std::size_t>(m)].parent)
+    if (m == machine) return true;
   return false;
 }
 

@@ -193,6 +193,7 @@ class Animator : public Component {
   };
   float MotionLengthOf(int layer, int state) const;
   void ChildWeights(const Motion& m, float* weights) const;
+  bool InMachine(int layer, int state, int machine) const;
   void CompleteSwitch(int layer);
   int ParamIndex(int id, ParameterType type, std::string_view nameForWarning) const;
   int ParamIndex(std::string_view name, ParameterType type) const;
