@@ -66,6 +66,13 @@ const char* ParameterTypeName(ParameterType t) {
   return "trigger";
 }
 
+// Receivers are components; only enabled ones on an active object hear the animator.
+template <class T>
+bool IsLive(T* receiver) {
+  auto* c = dynamic_cast<Component*>(receiver);
+  return c && c->IsActiveAndEnabled();
+}
+
 Quaternion Scaled(Quaternion q, float w) { return {q.x * w, q.y * w, q.z * w, q.w * w}; }
 
 void AddAligned(Quaternion& sum, Quaternion q, float w) {
@@ -172,7 +179,10 @@ void Animator::Warn(std::string_view text) const {
 
 void Animator::Rebind() {
   layers_.clear();
-  if (!controller_) return;
+  if (!controller_) {
+    BindBones();  // an avatar alone still maps the bones
+    return;
+  }
   const auto& params = controller_->parameters;
   if (floats_.size() != params.size()) {
     floats_.assign(params.size(), 0);
@@ -271,6 +281,7 @@ void Animator::BindBones() {
     }
   }
 
+  if (!controller_) return;
   for (const auto& clip : controller_->clips) {
     std::vector<int> tracks;
     for (const auto& track : clip->tracks) {
@@ -377,12 +388,12 @@ void Animator::SetFloat(int id, float value) {
   dampVelocity_[static_cast<std::size_t>(i)] = 0;
 }
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
-  const int i = ParamIndex(name, ParameterType::Float);
-  if (i < 0) return;
-  SetFloat(controller_->parameters[static_cast<std::size_t>(i)].hash, value, dampTime, deltaTime);
+  DampFloat(ParamIndex(name, ParameterType::Float), value, dampTime, deltaTime);
 }
 void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
-  const int i = ParamIndex(id, ParameterType::Float, {});
+  DampFloat(ParamIndex(id, ParameterType::Float, {}), value, dampTime, deltaTime);
+}
+void Animator::DampFloat(int i, float value, float dampTime, float deltaTime) {
   if (i < 0) return;
   const auto k = static_cast<std::size_t>(i);
   if (dampTime <= 0) {
@@ -393,9 +404,9 @@ void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
   }
   ints_[k] = static_cast<int>(floats_[k]);
 }
-float Animator::GetFloat(std::string_view name) const { return GetFloat(AnimatorStringToHash(name)); }
-float Animator::GetFloat(int id) const {
-  const int i = ParamIndex(id, ParameterType::Float, {});
+float Animator::GetFloat(std::string_view name) const { return ReadFloat(ParamIndex(name, ParameterType::Float)); }
+float Animator::GetFloat(int id) const { return ReadFloat(ParamIndex(id, ParameterType::Float, {})); }
+float Animator::ReadFloat(int i) const {
   if (i < 0) return 0;
   const auto k = static_cast<std::size_t>(i);
   return ReadNumber(controller_->parameters[k], floats_[k], ints_[k]);
@@ -926,7 +937,10 @@ void Animator::Step(float deltaTime) {
   rootPosition_ = tr->Position() + deltaPosition_;
   rootRotation_ = rot * deltaRotation_;
   velocity_ = deltaTime > 0 ? deltaPosition_ / deltaTime : Vector3{};
-  if (auto* receiver = gameObject()->GetComponent<AnimatorMoveReceiver>()) {
+  AnimatorMoveReceiver* receiver = nullptr;
+  for (auto* r : gameObject()->GetComponents<AnimatorMoveReceiver>())
+    if (!receiver && IsLive(r)) receiver = r;
+  if (receiver) {
     receiver->OnAnimatorMove();
     if (!self) return;
   } else if (applyRootMotion) {
@@ -946,7 +960,8 @@ void Animator::ApplyPose() {
     const float lw = layers_[static_cast<std::size_t>(li)].weight;
     if (li > 0 && lw <= 0) continue;
     Contributions(li, contributions_);
-    if (contributions_.empty()) continue;
+    // An empty base state holds the rest pose, so the IK pass never builds on its own last result.
+    if (contributions_.empty() && li > 0) continue;
     float total = 0;
     for (std::size_t b = 0; b < n; ++b) {
       layerPose_[b] = {0, 0, 0, 0};
@@ -1001,6 +1016,7 @@ void Animator::RunIK(int li) {
   lookWeights_.fill(0);
   Ref<Animator> self(this);
   for (auto* receiver : gameObject()->GetComponents<AnimatorIKReceiver>()) {
+    if (!IsLive(receiver)) continue;
     receiver->OnAnimatorIK(li);
     if (!self) return;
   }

@@ -198,6 +198,8 @@ class Animator : public Component {
   int ParamIndex(int id, ParameterType type, std::string_view nameForWarning) const;
   int ParamIndex(std::string_view name, ParameterType type) const;
   void Warn(std::string_view text) const;
+  float ReadFloat(int index) const;
+  void DampFloat(int index, float value, float dampTime, float deltaTime);
   void ResetRuntime();
   void BindBones();
   void BindBehaviours();
@@ -236,7 +238,11 @@ class Animator : public Component {
   std::vector<Ref<Transform>> bound_;
   std::vector<Quaternion> rest_;
   std::vector<int> rigParent_;  // within bound_, -1 for none
-  std::array<int, kHumanBoneCount> humanBound_{};
+  std::array<int, kHumanBoneCount> humanBound_ = [] {
+    std::array<int, kHumanBoneCount> a{};
+    a.fill(-1);
+    return a;
+  }();
   std::vector<std::vector<int>> trackBinding_;  // per controller clip, per track
   std::vector<std::vector<int>> curveBinding_;  // per controller clip, per curve
   std::vector<Property> properties_;
