@@ -52,7 +52,8 @@ class Avatar {
 
 struct RotationKey {
   float time = 0;
-  Quaternion value;  // from the rest pose
+  Quaternion value;    // from the rest pose
+  Quaternion tangent;  // per second, of the smooth curve through the neighbouring keys
 };
 
 // Rotations of one bone. A humanoid track names a HumanBone; any other names a path below the
@@ -110,6 +111,7 @@ class AnimationClip {
 
   // Seconds into the clip, wrapped for a looping clip and held at the ends otherwise.
   float LocalTime(float seconds) const;
+  // Near unit length between keys: callers that blend normalise once after.
   Quaternion SampleTrack(std::size_t track, float localTime) const;
 };
 
