@@ -2,6 +2,7 @@
 
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/GameControls.h"
+#include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
@@ -87,6 +88,7 @@ void BuildGame(Scene&) {
   auto* hero = GameObject::Create("Hero");
   hero->SetTag("Player");
   hero->AddComponent<KeyMover>();
+  AddHeroAnimation(hero);
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
