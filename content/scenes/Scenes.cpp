@@ -3,6 +3,7 @@
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
@@ -71,6 +72,7 @@ void BuildGame(Scene&) {
     walker->AddComponent<Wanderer>();
   }
   BuildPhysicsDemo({-60, 0, 0});
+  BuildNavigationDemo();
   BuildGameControls();
 }
 

@@ -49,9 +49,18 @@ void NavigationSystem::SetSettings(NavMeshBakeSettings settings) {
 
 void NavigationSystem::SetCacheFolder(std::filesystem::path folder) { CacheOverride() = std::move(folder); }
 
+namespace {
+
+const char* SharedCacheFolder() {
+  const char* env = std::getenv("VANTAGE_NAVMESH_CACHE");
+  return CacheOverride().empty() && env && *env ? env : nullptr;
+}
+
+}  // namespace
+
 std::filesystem::path NavigationSystem::CacheFolder() {
   if (!CacheOverride().empty()) return CacheOverride();
-  if (const char* env = std::getenv("VANTAGE_NAVMESH_CACHE"); env && *env) return env;
+  if (const char* shared = SharedCacheFolder()) return shared;
   return DataFolder::Path() / "navmesh";
 }
 
@@ -193,12 +202,14 @@ bool NavigationSystem::Bake() {
     }
     const double bakeMs = ms();
     std::string writeError;
+    std::filesystem::create_directories(folder, ec);
     if (WriteFileAtomically(cacheFile_, detail::WriteCache(*data_, hash_), &writeError)) {
-      // Caches of this scene made from other geometry are of no more use.
+      // Caches of this scene made from other geometry are of no more use, unless the folder is one
+      // that several programs share (test runs), where another program may still want its own.
       for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::string f = e.path().filename().string();
-        if (e.path() != cacheFile_ && f.rfind(stem + "-", 0) == 0 && f.size() == stem.size() + 21 &&
-            e.path().extension() == ".bin")
+        if (!SharedCacheFolder() && e.path() != cacheFile_ && f.rfind(stem + "-", 0) == 0 &&
+            f.size() == stem.size() + 21 && e.path().extension() == ".bin")
           std::filesystem::remove(e.path(), ec);
       }
     } else {

@@ -30,8 +30,9 @@ class NavigationSystem : public WorldSystem {
   // Used from the next bake on; area costs go back to the settings' values.
   void SetSettings(NavMeshBakeSettings settings);
 
-  // Where caches are kept: the override, else navmesh/ in the data folder. Process-wide, so test
-  // programs can share one pre-baked cache. An empty path clears the override.
+  // Where caches are kept: the override, else $VANTAGE_NAVMESH_CACHE (a folder several programs
+  // share, such as test runs reading one pre-baked cache), else navmesh/ in the data folder.
+  // Process-wide; an empty path clears the override.
   static void SetCacheFolder(std::filesystem::path folder);
   static std::filesystem::path CacheFolder();
 

@@ -36,7 +36,7 @@ struct Prepared {
 // One tile: rasterise its triangles, filter, erode, mark volumes and cut the walkable spans into
 // layers stored as tile-cache tiles.
 void BuildTile(const BakeInput& in, const Prepared& p, int tx, int tz, const std::vector<int>& tris,
-               PlainCompressor& comp, TileLayers& out) {
+               RunLengthCompressor& comp, TileLayers& out) {
   rcContext ctx(false);
   rcConfig cfg = p.cfg;
   const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
@@ -139,20 +139,45 @@ int Log2(int v) {
 
 }  // namespace
 
-dtStatus PlainCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                                   const int maxCompressedSize, int* compressedSize) {
-  if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-  std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
-  *compressedSize = bufferSize;
+dtStatus RunLengthCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                                       const int maxCompressedSize, int* compressedSize) {
+  int out = 0;
+  for (int i = 0; i < bufferSize;) {
+    int run = 1;
+    while (run < 255 && i + run < bufferSize && buffer[i + run] == buffer[i]) ++run;
+    if (out + 2 > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    compressed[out++] = static_cast<unsigned char>(run);
+    compressed[out++] = buffer[i];
+    i += run;
+  }
+  *compressedSize = out;
   return DT_SUCCESS;
 }
 
-dtStatus PlainCompressor::decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
-                                     const int maxBufferSize, int* bufferSize) {
-  // The cache reader checks each layer's size against its grids; this only keeps inside the buffer.
-  if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-  std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
-  *bufferSize = compressedSize;
+bool DecodeRuns(const unsigned char* code, int codeSize, unsigned char* out, int size) {
+  if (codeSize % 2 != 0) return false;
+  int at = 0;
+  for (int i = 0; i < codeSize; i += 2) {
+    const int run = code[i];
+    if (run == 0 || at + run > size) return false;
+    std::memset(out + at, code[i + 1], static_cast<std::size_t>(run));
+    at += run;
+  }
+  return at == size;
+}
+
+dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, const int compressedSize,
+                                         unsigned char* buffer, const int maxBufferSize, int* bufferSize) {
+  // Decode what fits; a short code leaves zeros rather than stale memory. The cache reader has
+  // already checked each layer decodes to exactly its grids.
+  std::memset(buffer, 0, static_cast<std::size_t>(maxBufferSize));
+  int at = 0;
+  for (int i = 0; i + 1 < compressedSize; i += 2) {
+    const int run = std::min<int>(compressed[i], maxBufferSize - at);
+    std::memset(buffer + at, compressed[i + 1], static_cast<std::size_t>(run));
+    at += run;
+  }
+  *bufferSize = at;
   return DT_SUCCESS;
 }
 
@@ -179,12 +204,13 @@ bool InitQuery(NavData& d) {
 void AssignFlags(NavData& d, const std::vector<std::pair<unsigned char*, int>>& layers) {
   std::array<bool, 64> seen{};
   const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
+  std::vector<unsigned char> grids;
   for (auto [data, size] : layers) {
     auto* h = reinterpret_cast<const dtTileCacheLayerHeader*>(data);
     const int cells = h->width * h->height;
-    if (size < headerSize + cells * 3) continue;
-    const unsigned char* areas = data + headerSize + cells;
-    for (int i = 0; i < cells; ++i) seen[areas[i] & 63] = true;
+    grids.resize(static_cast<std::size_t>(cells) * 3);
+    if (size < headerSize || !DecodeRuns(data + headerSize, size - headerSize, grids.data(), cells * 3)) continue;
+    for (int i = 0; i < cells; ++i) seen[grids[static_cast<std::size_t>(cells + i)] & 63] = true;
   }
   int bit = 0;
   d.process.flagOfId.fill(0);
@@ -316,7 +342,7 @@ std::unique_ptr<NavData> BakeTiles(const BakeInput& in, const NavMeshBakeSetting
   std::vector<TileLayers> built(static_cast<std::size_t>(tiles));
   const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
   auto work = [&](int first, int stride) {
-    PlainCompressor comp;
+    RunLengthCompressor comp;
     for (int i = first; i < tiles; i += stride) {
       const auto& list = p.trisOfTile[static_cast<std::size_t>(i)];
       if (list.empty()) continue;

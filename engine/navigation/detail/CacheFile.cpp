@@ -53,7 +53,7 @@ bool TileInLimits(int x, int y, int layer) {
          layer >= 0 && layer < kMaxLayersPerTile;
 }
 
-// A tile-cache layer as BakeTiles writes it: a known header, the grids of exactly its size.
+// A tile-cache layer as BakeTiles writes it: a known header, and a code that gives exactly its grids.
 bool ValidLayer(const unsigned char* data, int size, const NavMeshBakeSettings& s) {
   const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
   if (size < headerSize) return false;
@@ -65,10 +65,10 @@ bool ValidLayer(const unsigned char* data, int size, const NavMeshBakeSettings& 
   if (h.minx > h.maxx || h.maxx >= h.width || h.miny > h.maxy || h.maxy >= h.height) return false;
   if (!Finite(h.bmin, 3) || !Finite(h.bmax, 3) || h.hmin > h.hmax) return false;
   const int cells = h.width * h.height;
-  if (size != headerSize + cells * 3) return false;
-  const unsigned char* areas = data + headerSize + cells;
+  std::vector<unsigned char> grids(static_cast<std::size_t>(cells) * 3);
+  if (!DecodeRuns(data + headerSize, size - headerSize, grids.data(), cells * 3)) return false;
   for (int i = 0; i < cells; ++i)
-    if (areas[i] > kFirstAreaId + 31) return false;
+    if (grids[static_cast<std::size_t>(cells + i)] > kFirstAreaId + 31) return false;
   return true;
 }
 

@@ -23,9 +23,10 @@ inline constexpr unsigned char kFirstAreaId = 1;
 inline unsigned char AreaId(int area) { return static_cast<unsigned char>(area == 1 ? 0 : area + kFirstAreaId); }
 inline int AreaOfId(unsigned char id) { return id == 0 ? 1 : id - kFirstAreaId; }
 
-// Tile layers are kept as they are: their grids are small, and loading needs no inflating.
-struct PlainCompressor : dtTileCacheCompressor {
-  int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+// Tile layers' grids (heights, areas, connections) are long runs of one value: a run-length code
+// shrinks them many times over and costs next to nothing to undo. Pairs of (count 1..255, byte).
+struct RunLengthCompressor : dtTileCacheCompressor {
+  int maxCompressedSize(const int bufferSize) override { return bufferSize * 2; }
   dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
                     const int maxCompressedSize, int* compressedSize) override;
   dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
@@ -48,7 +49,7 @@ struct MeshDeleter {
 
 // Everything a baked or loaded mesh needs at run time.
 struct NavData {
-  PlainCompressor compressor;
+  RunLengthCompressor compressor;
   dtTileCacheAlloc alloc;
   FlagProcess process;
   std::unique_ptr<dtTileCache, MeshDeleter> cache;
@@ -81,6 +82,10 @@ inline constexpr float kMaxHeight = 4000;        // metres from y = 0
 inline constexpr int kMaxLayersPerTile = 16;
 inline constexpr int kMaxTileLayers = 1 << 14;  // keeps at least 8 polygon bits in a polygon id
 inline constexpr int kMaxObstacles = 1024;
+
+// The grids of a layer written by the compressor, or nothing when the code is damaged or does not
+// give exactly size bytes.
+bool DecodeRuns(const unsigned char* code, int codeSize, unsigned char* out, int size);
 
 // The tile grid of settings: the world size of a tile and the border of a layer.
 float TileWorldSize(const NavMeshBakeSettings& s);
