@@ -131,7 +131,9 @@ void NavigationSystem::StepCrowd(float dt) {
     NavMeshAgent* a = ref.Get();
     if (a->index_ < 0) continue;
     dtCrowdAgent* ag = data_->crowd->getEditableAgent(a->index_);
+    // The path is never shorter than the straight line, so only agents near the end measure it.
     if (a->hasPath_ && !a->arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        dtVdist(ag->npos, ag->targetPos) <= a->stoppingDistance + kArrivalSlack &&
         a->remainingDistance() <= a->stoppingDistance + kArrivalSlack) {
       a->arrived_ = true;
       data_->crowd->resetMoveTarget(a->index_);
@@ -166,8 +168,12 @@ void NavMeshAgent::OnDisable() {
 
 float NavMeshAgent::CurrentMaxSpeed() const {
   if (stopped_ || !(speed > 0)) return 0;
-  if (!autoBraking || !hasPath_) return speed;
-  // Slow down so that the agent can stop at the stopping distance with its acceleration.
+  if (!autoBraking || !hasPath_ || !isOnNavMesh()) return speed;
+  // Slow down so that the agent can stop at the stopping distance with its acceleration; agents
+  // farther off in a straight line than that need not measure their path.
+  const float brake = speed * speed / (2 * std::max(acceleration, 0.1f)) + stoppingDistance + 0.5f;
+  const dtCrowdAgent* ag = system_->Data()->crowd->getAgent(index_);
+  if (dtVdist(ag->npos, ag->corridor.getTarget()) > brake) return speed;
   float left = std::max(0.0f, remainingDistance() - stoppingDistance);
   return std::clamp(std::sqrt(2 * std::max(acceleration, 0.1f) * left) + 0.2f, 0.0f, speed);
 }

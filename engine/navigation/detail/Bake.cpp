@@ -154,16 +154,20 @@ dtStatus RunLengthCompressor::compress(const unsigned char* buffer, const int bu
   return DT_SUCCESS;
 }
 
-bool DecodeRuns(const unsigned char* code, int codeSize, unsigned char* out, int size) {
+bool ScanRuns(const unsigned char* code, int codeSize, int cells, int maxArea, std::array<bool, 64>& seen) {
   if (codeSize % 2 != 0) return false;
-  int at = 0;
+  long long at = 0;
   for (int i = 0; i < codeSize; i += 2) {
     const int run = code[i];
-    if (run == 0 || at + run > size) return false;
-    std::memset(out + at, code[i + 1], static_cast<std::size_t>(run));
+    if (run == 0 || at + run > 3LL * cells) return false;
+    // Any overlap with the area grid.
+    if (at + run > cells && at < 2LL * cells) {
+      if (code[i + 1] > maxArea) return false;
+      seen[code[i + 1] & 63] = true;
+    }
     at += run;
   }
-  return at == size;
+  return at == 3LL * cells;
 }
 
 dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, const int compressedSize,
@@ -204,13 +208,9 @@ bool InitQuery(NavData& d) {
 void AssignFlags(NavData& d, const std::vector<std::pair<unsigned char*, int>>& layers) {
   std::array<bool, 64> seen{};
   const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
-  std::vector<unsigned char> grids;
   for (auto [data, size] : layers) {
     auto* h = reinterpret_cast<const dtTileCacheLayerHeader*>(data);
-    const int cells = h->width * h->height;
-    grids.resize(static_cast<std::size_t>(cells) * 3);
-    if (size < headerSize || !DecodeRuns(data + headerSize, size - headerSize, grids.data(), cells * 3)) continue;
-    for (int i = 0; i < cells; ++i) seen[grids[static_cast<std::size_t>(cells + i)] & 63] = true;
+    if (size >= headerSize) ScanRuns(data + headerSize, size - headerSize, h->width * h->height, 255, seen);
   }
   int bit = 0;
   d.process.flagOfId.fill(0);

@@ -42,9 +42,10 @@ struct Reader {
   bool U64(std::uint64_t& v) { return Take(&v, 8); }
 };
 
+// Finite and small enough that Detour's squared distances stay finite.
 bool Finite(const float* v, int n) {
   for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
+    if (!(std::abs(v[i]) <= 1e6f)) return false;
   return true;
 }
 
@@ -65,11 +66,8 @@ bool ValidLayer(const unsigned char* data, int size, const NavMeshBakeSettings& 
   if (h.minx > h.maxx || h.maxx >= h.width || h.miny > h.maxy || h.maxy >= h.height) return false;
   if (!Finite(h.bmin, 3) || !Finite(h.bmax, 3) || h.hmin > h.hmax) return false;
   const int cells = h.width * h.height;
-  std::vector<unsigned char> grids(static_cast<std::size_t>(cells) * 3);
-  if (!DecodeRuns(data + headerSize, size - headerSize, grids.data(), cells * 3)) return false;
-  for (int i = 0; i < cells; ++i)
-    if (grids[static_cast<std::size_t>(cells + i)] > kFirstAreaId + 31) return false;
-  return true;
+  std::array<bool, 64> seen{};
+  return ScanRuns(data + headerSize, size - headerSize, cells, kFirstAreaId + 31, seen);
 }
 
 // A Detour tile whose counts match its size and whose indices stay inside it, so adding it and
@@ -126,15 +124,22 @@ bool ValidMeshTile(const unsigned char* data, int size, int maxPolys) {
         return false;
       }
     }
+    // Detour's height and edge lookups need at least one detail triangle per polygon.
     const dtPolyDetail& dm = details[i];
+    if (dm.triCount == 0) return false;
     if (static_cast<long long>(dm.vertBase) + dm.vertCount > h->detailVertCount ||
         static_cast<long long>(dm.triBase) + dm.triCount > h->detailTriCount)
       return false;
+    // ...and at least one of their edges on the polygon's boundary, or its nearest-edge search
+    // finds no edge at all.
+    bool boundary = false;
     for (unsigned t = 0; t < dm.triCount; ++t) {
       const unsigned char* tri = detailTris + (dm.triBase + t) * 4;
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= poly.vertCount + dm.vertCount) return false;
+      for (int e = 0; e < 3; ++e) boundary = boundary || ((tri[3] >> (e * 2)) & DT_DETAIL_EDGE_BOUNDARY);
     }
+    if (!boundary) return false;
   }
   for (int i = 0; i < h->bvNodeCount; ++i)
     if (nodes[i].i >= h->polyCount) return false;
@@ -168,6 +173,21 @@ std::uint64_t BakeHash(const BakeInput& in, const NavMeshBakeSettings& s) {
   return f.h;
 }
 
+std::uint64_t CacheChecksum(std::string_view bytes) {
+  // FNV-1a over 8-byte words (and the tail bytes), with a final mix: files are megabytes.
+  std::uint64_t h = 1469598103934665603ull ^ bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  h ^= h >> 32;
+  return h * 0x9e3779b97f4a7c15ull;
+}
+
 std::string WriteCache(const NavData& d, std::uint64_t hash) {
   std::string out(kMagic, sizeof kMagic);
   Put32(out, kFormatVersion);
@@ -190,9 +210,7 @@ std::string WriteCache(const NavData& d, std::uint64_t hash) {
     Put32(out, static_cast<std::uint32_t>(t->dataSize));
     out.append(reinterpret_cast<const char*>(t->data), static_cast<std::size_t>(t->dataSize));
   }
-  Fnv f;
-  f.Bytes(out.data(), out.size());
-  Put64(out, f.h);
+  Put64(out, CacheChecksum(out));
   return out;
 }
 
@@ -204,9 +222,7 @@ std::unique_ptr<NavData> ReadCache(std::string_view bytes, std::uint64_t hash, c
   }
   std::uint64_t stored = 0;
   std::memcpy(&stored, bytes.data() + bytes.size() - 8, 8);
-  Fnv f;
-  f.Bytes(bytes.data(), bytes.size() - 8);
-  if (f.h != stored) {
+  if (CacheChecksum(bytes.substr(0, bytes.size() - 8)) != stored) {
     error = "checksum mismatch";
     return nullptr;
   }

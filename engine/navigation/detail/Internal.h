@@ -83,9 +83,9 @@ inline constexpr int kMaxLayersPerTile = 16;
 inline constexpr int kMaxTileLayers = 1 << 14;  // keeps at least 8 polygon bits in a polygon id
 inline constexpr int kMaxObstacles = 1024;
 
-// The grids of a layer written by the compressor, or nothing when the code is damaged or does not
-// give exactly size bytes.
-bool DecodeRuns(const unsigned char* code, int codeSize, unsigned char* out, int size);
+// Walks a layer's code without unpacking it: true when it gives exactly the three grids of cells
+// each and every area byte (the second grid) is at most maxArea; seen marks the areas met.
+bool ScanRuns(const unsigned char* code, int codeSize, int cells, int maxArea, std::array<bool, 64>& seen);
 
 // The tile grid of settings: the world size of a tile and the border of a layer.
 float TileWorldSize(const NavMeshBakeSettings& s);
@@ -100,6 +100,8 @@ std::uint64_t BakeHash(const BakeInput& input, const NavMeshBakeSettings& settin
 // The cache file of a mesh, and a mesh from one. Reading checks every count and size against the
 // bytes; error says why a file was refused.
 std::string WriteCache(const NavData& data, std::uint64_t hash);
+// The checksum the last 8 bytes of a cache file hold, over the bytes before them.
+std::uint64_t CacheChecksum(std::string_view bytes);
 std::unique_ptr<NavData> ReadCache(std::string_view bytes, std::uint64_t hash, const NavMeshBakeSettings& settings,
                                    std::string& error);
 

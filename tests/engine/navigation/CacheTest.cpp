@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cstring>
+
+#include "engine/navigation/detail/Internal.h"
 #include "engine/storage/DataFolder.h"
 #include "tests/engine/navigation/Yard.h"
 
@@ -130,4 +133,76 @@ TEST(NavMeshCache, AnUnwritableFolderStillGivesAMesh) {
   y.Reload();
   EXPECT_TRUE(y.Nav().HasMesh());
   EXPECT_TRUE(y.tw.log().Contains(LogLevel::Warning, "could not write the cache")) << y.LogText();
+}
+
+namespace {
+
+// Offsets into a cache file: the first Detour tile's data, after the header and the layers.
+std::size_t FirstMeshTile(const std::string& file) {
+  std::size_t at = 8 + 4 + 8;
+  std::uint32_t layers = 0;
+  std::memcpy(&layers, file.data() + at, 4);
+  at += 8;
+  for (std::uint32_t i = 0; i < layers; ++i) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, file.data() + at, 4);
+    at += 4 + n;
+  }
+  return at + 4;
+}
+
+std::string WithChecksum(std::string body) {
+  body.resize(body.size() - 8);
+  std::uint64_t sum = detail::CacheChecksum(body);
+  body.append(reinterpret_cast<const char*>(&sum), 8);
+  return body;
+}
+
+}  // namespace
+
+// Damage that keeps the checksum right (a writer's fault, or a crafted file) is caught by the checks
+// of counts and indices behind it.
+TEST(NavMeshCache, ATileWhoseCountsOrIndicesLieIsRefusedEvenWithARightChecksum) {
+  Yard y;
+  const auto file = y.Nav().CacheFile();
+  const std::string good = *ReadWholeFile(file);
+  const std::size_t tile = FirstMeshTile(good);
+  const auto* header = reinterpret_cast<const dtMeshHeader*>(good.data() + tile);
+  const std::size_t verts = tile + dtAlign4(sizeof(dtMeshHeader));
+  const std::size_t polys = verts + dtAlign4(12 * header->vertCount);
+  const std::size_t details =
+      polys + dtAlign4(sizeof(dtPoly) * header->polyCount) + dtAlign4(sizeof(dtLink) * header->maxLinkCount);
+  const std::size_t tris =
+      details + dtAlign4(sizeof(dtPolyDetail) * header->detailMeshCount) + dtAlign4(12 * header->detailVertCount);
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"one polygon more than the data holds",
+       [&](std::string& s) { reinterpret_cast<dtMeshHeader*>(&s[tile])->polyCount += 1; }},
+      {"a polygon corner past the vertices",
+       [&](std::string& s) { reinterpret_cast<dtPoly*>(&s[polys])->verts[0] = 60000; }},
+      {"a neighbour past the polygons", [&](std::string& s) { reinterpret_cast<dtPoly*>(&s[polys])->neis[0] = 4000; }},
+      {"a vertex far out", [&](std::string& s) { reinterpret_cast<float*>(&s[verts])[0] = 1e30f; }},
+      {"a polygon without detail triangles",
+       [&](std::string& s) { reinterpret_cast<dtPolyDetail*>(&s[details])->triCount = 0; }},
+      {"detail triangles with no boundary edge",
+       [&](std::string& s) {
+         const auto* d = reinterpret_cast<const dtPolyDetail*>(&s[details]);
+         for (unsigned t = 0; t < d->triCount; ++t) s[tris + (d->triBase + t) * 4 + 3] = 0;
+       }},
+      {"the layer count raised", [](std::string& s) { s[20] = static_cast<char>(s[20] + 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = good;
+    c.damage(bad);
+    ASSERT_TRUE(WriteFileAtomically(file, WithChecksum(bad)));
+    y.tw.log().Clear();
+    y.Reload();
+    EXPECT_FALSE(y.Nav().LoadedFromCache());
+    EXPECT_TRUE(y.tw.log().Contains(LogLevel::Warning, "is damaged")) << y.LogText();
+    EXPECT_TRUE(y.Nav().HasMesh());
+  }
 }
