@@ -4,6 +4,7 @@
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
@@ -95,6 +96,7 @@ void BuildGame(Scene&) {
     walker->AddComponent<Wanderer>();
   }
   BuildPhysicsDemo({-60, 0, 0});
+  BuildNavigationDemo();
   BuildGameControls();
   BuildCameraRig(hero->transform());
 }
