@@ -8,19 +8,22 @@
 #include <string_view>
 
 #include "content/scenes/Scenes.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessRunner.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vantage [--headless] [--seconds N] [--seed S] [--input FILE] [--data-dir DIR] [--verbose]\n"
+    "usage: vantage [--headless] [--seconds N] [--seed S] [--input FILE] [--data-dir DIR] [--audio silent|openal]\n"
+    "               [--verbose]\n"
     "\n"
     "  --headless       run without a window (the only mode in this build)\n"
     "  --seconds N      simulated seconds to run (default 30)\n"
     "  --seed S         seed of the random generator (default 1)\n"
     "  --input FILE     a timed input script (see docs/input.md)\n"
     "  --data-dir DIR   where the game keeps its data (default $XDG_DATA_HOME/vantage)\n"
+    "  --audio KIND     silent or openal (default: openal with a window, silent headless)\n"
     "  --verbose        log at debug level\n"
     "  --help           this text\n";
 
@@ -31,6 +34,7 @@ struct Options {
   std::uint64_t seed = 1;
   std::string inputFile;
   std::string dataDir;
+  std::string audio;
 };
 
 template <class T>
@@ -78,6 +82,12 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         return 2;
       }
       o.dataDir = v;
+    } else if (a == "--audio") {
+      if (!value(v) || (v != "silent" && v != "openal")) {
+        std::fprintf(stderr, "vantage: --audio needs silent or openal\n%s", kUsage);
+        return 2;
+      }
+      o.audio = v;
     } else {
       std::fprintf(stderr, "vantage: unknown option '%s'\n%s", argv[i], kUsage);
       return 2;
@@ -108,7 +118,11 @@ int main(int argc, char** argv) {
     }
     run.input = std::make_shared<Engine::InputScript>(std::move(*script));
   }
-  auto summary = Engine::HeadlessRunner::Run(run, [](Engine::World& world) { Content::Install(world); });
+  const std::string audio = !o.audio.empty() ? o.audio : o.headless ? "silent" : "openal";
+  auto summary = Engine::HeadlessRunner::Run(run, [&audio](Engine::World& world) {
+    Engine::Audio::UseBackend(world, audio);
+    Content::Install(world);
+  });
   std::puts(summary.ToString().c_str());
   return 0;
 }

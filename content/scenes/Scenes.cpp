@@ -6,6 +6,7 @@
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
+#include "content/scenes/SceneAudio.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
@@ -45,6 +46,7 @@ void BuildMenu(Scene&) {
   sync->Panel = RectTransform::Create("SyncPanel")->gameObject();
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
+  AddMenuAudio();
 }
 
 void BuildGame(Scene&) {
@@ -72,6 +74,7 @@ void BuildGame(Scene&) {
   }
   BuildPhysicsDemo({-60, 0, 0});
   BuildGameControls();
+  AddGameAudio();
 }
 
 }  // namespace
