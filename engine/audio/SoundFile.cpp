@@ -149,8 +149,18 @@ std::optional<DecodedSound> DecodeSound(std::span<const std::uint8_t> bytes, std
   DecodedSound out;
   out.channels = info.channels;
   out.frequency = info.samplerate;
-  out.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-  sf_count_t got = sf_readf_float(sf.file, out.samples.data(), info.frames);
+  // Read in pieces: a compressed header may promise far more than the file holds, and memory
+  // should follow what decodes, not what is promised.
+  constexpr sf_count_t kChunk = 1 << 15;
+  sf_count_t got = 0;
+  while (got < info.frames) {
+    const sf_count_t want = std::min(kChunk, info.frames - got);
+    out.samples.resize(static_cast<std::size_t>((got + want) * info.channels));
+    const sf_count_t n = sf_readf_float(sf.file, out.samples.data() + got * info.channels, want);
+    if (n <= 0) break;
+    got += n;
+  }
+  out.samples.resize(static_cast<std::size_t>(got * info.channels));
   if (got < info.frames) {
     reason = fmt::format("truncated: {} of {} sample frames could be decoded", got, info.frames);
     return std::nullopt;
