@@ -99,3 +99,27 @@ TEST_F(Loopback, ApplicationPauseSilencesAndVirtualVoicesFreeTheirSources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Loopback, SixtyFourVoicesAreRenderedAndTheQuietestWait) {
+  source->transform()->SetPosition({0, 0, 1});
+  std::vector<AudioSource*> more;
+  for (int i = 0; i < 70; ++i) {
+    auto* s = GameObject::Create("Crowd")->AddComponent<AudioSource>();
+    s->SetClip(source->Clip());
+    s->SetLoop(true);
+    s->SetVolume(0.1f + 0.01f * static_cast<float>(i));
+    s->Play();
+    more.push_back(s);
+  }
+  tw.Frames(2);
+  EXPECT_EQ(openal->PlayingSources(), OpenALBackend::kVoices);
+  EXPECT_EQ(openal->BufferCount(), 1u);  // one clip, one buffer
+  // The quietest wait unrendered; once louder ones stop, they are rendered again.
+  for (int i = 69; i >= 20; --i) more[static_cast<std::size_t>(i)]->Stop();
+  tw.Frames(2);
+  EXPECT_EQ(openal->PlayingSources(), 21);
+}
+
+}  // namespace
