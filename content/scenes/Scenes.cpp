@@ -8,6 +8,7 @@
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
+#include "content/scenes/SceneAudio.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
@@ -52,6 +53,7 @@ void BuildMenu(Scene&) {
   sync->Panel = RectTransform::Create("SyncPanel")->gameObject();
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
+  AddMenuAudio();
 }
 
 void BuildGame(Scene&) {
@@ -84,6 +86,7 @@ void BuildGame(Scene&) {
   BuildGameControls();
   BuildCameraDemoProps();
   BuildCameraRig(hero->transform());
+  AddGameAudio();
 }
 
 }  // namespace
