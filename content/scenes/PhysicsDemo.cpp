@@ -1,5 +1,7 @@
 #include "content/scenes/PhysicsDemo.h"
 
+#include "content/scenes/DamageDemo.h"
+
 #include <string>
 
 #include "engine/core/Log.h"
@@ -104,7 +106,7 @@ void BuildPhysicsDemo(Vector3 origin) {
     Prop((i % 2 ? "YardBall" : "YardCrate") + std::to_string(i), yard->transform(),
          {x, 4 + static_cast<float>(i / 4) * 1.5f, 26}, i % 2 == 1);
   }
-  BuildCar(yard->transform(), {0, 0.6f, 0});
+  BuildYardDamageMeter(yard->transform(), BuildCar(yard->transform(), {0, 0.6f, 0}));
 }
 
 }  // namespace Content

@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/scenes/CameraRig.h"
+#include "content/scenes/DamageDemo.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
@@ -76,6 +77,7 @@ void BuildGame(Scene&) {
   hero->SetTag("Player");
   hero->AddComponent<KeyMover>();
   AddHeroAnimation(hero);
+  BuildDamageDemo(hero);
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});

@@ -117,6 +117,14 @@ TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
   EXPECT_EQ(s.activeScene, "Game");
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.5"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.00, 0.00)"));
+  // The walk ends in the pond, and the yard's car has run into the damage meter.
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Entered the trigger: 1 Pond"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground false, above water false, in water true"));
+  std::string firstReport;
+  for (const LogEntry& e : log.Entries())
+    if (firstReport.empty() && e.text.starts_with("YardDamageMeter: Total damage: ")) firstReport = e.text;
+  EXPECT_FALSE(firstReport.empty());
+  EXPECT_FALSE(firstReport.starts_with("YardDamageMeter: Total damage: 0 ")) << firstReport;
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 

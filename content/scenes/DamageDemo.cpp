@@ -1,0 +1,112 @@
+#include "content/scenes/DamageDemo.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/characters/damage/DPSMeter.h"
+#include "game/characters/sensors/DontGoTrowBuilding.h"
+#include "game/characters/sensors/SurfaceSensor.h"
+#include "game/weapons/effects/HitEffects.h"
+
+namespace Content {
+
+using namespace Engine;
+
+namespace {
+
+constexpr int kTerrainLayer = 8;
+
+GameObject* Box(const char* name, Transform* parent, Vector3 position, Vector3 size, bool trigger,
+                Vector3 centre = {}) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform()->SetPosition(position);
+  auto* box = go->AddComponent<BoxCollider>();
+  box->SetSize(size);
+  box->SetCenter(centre);
+  box->SetIsTrigger(trigger);
+  return go;
+}
+
+// An effect object with one emitter that plays only when the effect asks.
+template <class T>
+void HitEffect(const char* name, Color colour) {
+  GameObject* go = GameObject::Create(name);
+  GameObject* emitter = GameObject::Create(std::string(name) + "Emitter", go->transform());
+  auto* ps = emitter->AddComponent<ParticleSystem>();
+  ps->SetPlayOnAwake(false);
+  ps->SetLoop(false);
+  ps->SetDuration(0.2f);
+  ps->SetStartLifetime(0.4f);
+  ps->SetStartSpeed(2);
+  ps->SetStartSize(0.1f);
+  ps->SetStartColor(colour);
+  ps->SetRateOverTime(0);
+  ps->SetBursts({{0, 12}});
+  ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+  go->AddComponent<T>();
+}
+
+}  // namespace
+
+void ContactDamageDemo::OnCollisionEnter(const Collision& collision) {
+  Collider* other = collision.collider();
+  if (!other) return;
+  auto* victim = other->GetComponentInParent<Game::Character::HitEntity>();
+  if (!victim) return;
+  const Vector3 closing = collision.RelativeVelocity();
+  const float speed = closing.Magnitude();
+  if (speed < minimumSpeed) return;
+  const Vector3 point = collision.ContactCount() > 0 ? collision.GetContact(0).point : other->transform()->Position();
+  victim->OnHit(Game::Character::DamageType::Collision, GetComponent<Game::Character::HitEntity>(),
+                speed * damagePerMetrePerSecond, point, closing * -1.0f, 0);
+}
+
+void BuildDamageDemo(GameObject* hero) {
+  if (Layers::LayerToName(kTerrainLayer).empty()) Layers::SetName(kTerrainLayer, "Terrain");
+
+  // The hero is moved by its transform; the kinematic body lets its trigger meet the scene's.
+  hero->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->SetIsTrigger(true);
+  capsule->SetCenter({0, 0.9f, 0});
+  capsule->SetHeight(1.8f);
+  capsule->SetRadius(0.3f);
+  auto* sensor = hero->AddComponent<Game::Character::SurfaceSensor>();
+  sensor->DebugLog = true;
+  sensor->PSS_DebugLog = true;
+  sensor->TransformPositionOffset = {0, 0.5f, 0};
+
+  // Where the demo walk ends: a shallow pond, its origin on the surface.
+  GameObject* pond = Box("Pond", nullptr, {15, 0.5f, 14}, {8, 2, 8}, true, {0, -1, 0});
+  pond->SetLayer(Layers::NameToLayer("Water"));
+
+  // A building off the walk, its volume a little larger than its walls, on a patch of terrain.
+  GameObject* block = GameObject::Create("DamageDemoBuilding");
+  block->transform()->SetPosition({40, 0, -30});
+  Box("BuildingTerrain", block->transform(), {40, -0.5f, -30}, {40, 1, 40}, false)->SetLayer(kTerrainLayer);
+  Box("BuildingWalls", block->transform(), {40, 4, -30}, {8, 8, 8}, false);
+  Box("BuildingVolume", block->transform(), {40, 4, -30}, {9, 8.5f, 9}, true)
+      ->AddComponent<Game::Character::DontGoTrowBuilding>();
+
+  HitEffect<Game::Character::Extras::BloodHitEffect>("BloodHitEffect", Color(0.6f, 0.05f, 0.05f, 1));
+  HitEffect<Game::Character::Extras::SparksHitEffect>("SparksHitEffect", Color(1, 0.85f, 0.4f, 1));
+}
+
+void BuildYardDamageMeter(Transform* yard, GameObject* car) {
+  // A light crate on the car's first leg, toward its first corner: the car knocks it about and the
+  // meter sums the hits.
+  GameObject* meter = GameObject::Create("YardDamageMeter", yard);
+  meter->transform()->SetLocalPosition({6.7f, 0.5f, 8});
+  meter->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+  meter->AddComponent<Rigidbody>()->SetMass(40);
+  auto* dps = meter->AddComponent<Game::Character::DPSMeter>();
+  dps->time = 5;
+  dps->HitEffect = Game::Character::HitEffectType::Sparks;
+  car->AddComponent<ContactDamageDemo>();
+}
+
+}  // namespace Content
