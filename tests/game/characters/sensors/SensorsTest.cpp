@@ -60,6 +60,9 @@ TEST_F(SensorsTest, OverlappingVolumesAreCountedAndLeftOneByOne) {
   Game::Managers::GameManager::ShowDebugs = true;
   auto* sensor = GameObject::Create("Sensor")->AddComponent<WaterSensor>();
   sensor->DebugLog = true;
+  sensor->SetEnabled(false);
+  sensor->SetEnabled(true);
+  EXPECT_TRUE(tw_.log().Contains("Water sensor woke up."));
   BoxCollider* pond = Water("Pond", 0.5f);
   BoxCollider* deep = Water("Deep", -1);
   BoxCollider* ground = Box("Ground", {0, -5, 0}, {10, 1, 10}, 0, true);
