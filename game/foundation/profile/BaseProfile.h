@@ -318,8 +318,8 @@ class BaseProfile {
       if (auto primitive = stored.Primitive()) return To<T>(primitive);
       if constexpr (profile_detail::IsSharedPtr<T>::value) {
         if (auto shared = stored.Shared<typename T::element_type>()) return shared;
-      } else if constexpr (!profile_detail::IsInteger<T> && !std::is_floating_point_v<T> &&
-                           !std::is_same_v<T, bool> && !std::is_same_v<T, std::string>) {
+      } else if constexpr (!profile_detail::IsInteger<T> && !std::is_floating_point_v<T> && !std::is_same_v<T, bool> &&
+                           !std::is_same_v<T, std::string>) {
         if (const T* value = stored.As<T>()) return *value;
       }
       profile_detail::ConversionFailed(stored.Type()->FullName().c_str(), "the asked type");
