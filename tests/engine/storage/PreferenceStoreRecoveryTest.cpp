@@ -150,6 +150,7 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
   TempDir dir;
   fs::path file = dir / "prefs.sqlite";
   int reportedSaves = 0;
+  int counterBefore = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<int> reports;
@@ -171,7 +172,8 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
         },
         reports));
     reportedSaves += static_cast<int>(reports.size());
-    int lastReported = reports.empty() ? 0 : reports.back();
+    // A child that managed no save in its time (a slow, busy machine) leaves the last round's value.
+    int lastReported = reports.empty() ? counterBefore : reports.back();
 
     LogCapture capture(LogLevel::Warning);
     auto store = PreferenceStore::Open(file);
@@ -183,6 +185,7 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
     EXPECT_LE(counter, lastReported + 1);
     EXPECT_EQ(store->GetString("text", "none"), counter == 0 ? "none" : std::to_string(counter));
     EXPECT_EQ(store->GetFloat("half"), static_cast<float>(counter) / 2);
+    counterBefore = counter;
   }
   EXPECT_GT(reportedSaves, 0);
   EXPECT_TRUE(AsideFiles(dir.Path()).empty());
