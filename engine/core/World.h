@@ -158,8 +158,6 @@ class World {
   void Reconcile(GameObject* object);
   void ReconcileComponent(Component* component);
   void OnParentChanged(GameObject* object);
-  // Stand-in until Transform's one call goes through WorldAccess too.
-  friend class Transform;
 
   struct RoutineEntry {
     std::uint64_t id;
