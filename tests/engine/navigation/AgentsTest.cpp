@@ -228,3 +228,23 @@ TEST(NavMeshAgents, AStationaryOnlyObstacleCarvesOnceItStandsStill) {
   y.tw.Frames(1);
   EXPECT_FALSE(o->IsCarving());
 }
+
+TEST(NavMeshAgents, ABoxObstacleCarvesTurnedWithItsObject) {
+  Yard y;
+  const Vector3 centre{9.5f, 0.5f, -6};
+  GameObject* block = GameObject::Create("Turned");
+  block->transform()->SetPosition(centre);
+  block->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
+  auto* o = block->AddComponent<NavMeshObstacle>();
+  o->size = {1, 1, 8};  // long along its own forward
+  o->carving = true;
+  o->carveOnlyStationary = false;
+  y.tw.Frames(1);
+  y.Nav().FinishCarving();
+  const Vector3 along = block->transform()->Forward() * 3, across = block->transform()->Right() * 3;
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition(centre + along - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_FALSE(NavMesh::SamplePosition(centre - along - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition(centre + across - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition(centre - across - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+}
