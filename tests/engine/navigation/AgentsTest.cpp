@@ -248,3 +248,27 @@ TEST(NavMeshAgents, ABoxObstacleCarvesTurnedWithItsObject) {
   EXPECT_TRUE(NavMesh::SamplePosition(centre + across - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
   EXPECT_TRUE(NavMesh::SamplePosition(centre - across - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
 }
+
+TEST(NavMeshAgents, APathCalculatedAheadIsFollowedAsItIs) {
+  Yard y;
+  NavMeshAgent* a = MakeAgent({-5, 0, 0});
+  y.tw.Frames(1);
+  NavMeshPath path;
+  ASSERT_TRUE(a->CalculatePath({5, 0, 0}, path));
+  EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+  EXPECT_FALSE(a->hasPath());
+  ASSERT_TRUE(a->SetPath(path));
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_NEAR(a->remainingDistance(), path.Length(), 0.05f);
+  EXPECT_NEAR(a->destination().x, 5, 0.1f);
+  const NavMeshPath followed = a->path();
+  ASSERT_EQ(followed.corners().size(), path.corners().size());
+  EXPECT_FALSE(a->SetPath(NavMeshPath()));
+  // A new bake puts the agent back on the mesh and on its way.
+  y.Nav().Bake();
+  y.tw.Frames(1);
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(a->hasPath());
+  y.tw.Seconds(12);
+  EXPECT_LE(Flat(a->transform()->Position(), {5, 0, 0}), 0.2f);
+}
