@@ -272,3 +272,21 @@ TEST(NavMeshAgents, APathCalculatedAheadIsFollowedAsItIs) {
   y.tw.Seconds(12);
   EXPECT_LE(Flat(a->transform()->Position(), {5, 0, 0}), 0.2f);
 }
+
+TEST(NavMeshAgents, MoreAreaMasksThanTheCrowdHasFiltersShareTheFirstWithOneWarningEach) {
+  Yard y;
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 18; ++i) {
+    NavMeshAgent* a = MakeAgent({-18.0f + 2 * static_cast<float>(i), 0, 18});
+    a->areaMask = NavMesh::AllAreas & ~(1 << (31 - i));
+    agents.push_back(a);
+  }
+  y.tw.Frames(3);
+  for (NavMeshAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+  int warnings = 0;
+  for (const auto& e : y.tw.log().Entries())
+    warnings += e.level == LogLevel::Warning && e.text.find("agent area masks") != std::string::npos;
+  // 18 masks and AllAreas (each agent's at enable, before its mask was set) for 16 filters.
+  EXPECT_EQ(warnings, 3);
+  EXPECT_TRUE(agents.back()->SetDestination({-10, 0, 18}));
+}
