@@ -226,7 +226,7 @@ bool NavigationSystem::Bake() {
   }
   data_->crowd.reset(dtAllocCrowd());
   data_->crowdCapacity = kFirstCrowdCapacity;
-  if (!data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get())) {
+  if (!data_->crowd || !data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get())) {
     Log::Error("navmesh: {0}: the crowd failed to start; agents stay off the mesh", name);
     data_->crowd.reset();
   } else {
@@ -261,7 +261,11 @@ void NavigationSystem::GrowCrowd() {
     }
   data_->crowd.reset(dtAllocCrowd());
   data_->crowdCapacity *= 2;
-  data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get());
+  if (!data_->crowd || !data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get())) {
+    Log::Error("navmesh: the crowd of {0} agents failed to start; agents stay off the mesh", data_->crowdCapacity);
+    data_->crowd.reset();
+    return;
+  }
   ConfigureCrowd();
   for (NavMeshAgent* a : attached) AttachAgent(a);
 }

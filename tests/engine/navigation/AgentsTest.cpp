@@ -290,3 +290,18 @@ TEST(NavMeshAgents, MoreAreaMasksThanTheCrowdHasFiltersShareTheFirstWithOneWarni
   EXPECT_EQ(warnings, 3);
   EXPECT_TRUE(agents.back()->SetDestination({-10, 0, 18}));
 }
+
+TEST(NavMeshAgents, TheCrowdGrowsPastItsFirstSizeAndKeepsEveryAgentsPath) {
+  Yard y;
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 70; ++i)
+    agents.push_back(MakeAgent({2 + 2 * static_cast<float>(i % 9), 0, -9 + 2 * static_cast<float>(i / 9)}));
+  y.tw.Frames(1);
+  ASSERT_TRUE(agents.front()->SetDestination({16, 0, -9}));
+  for (int i = 0; i < 10; ++i) agents.push_back(MakeAgent({3 + 2 * static_cast<float>(i % 9), 0, 8}));
+  y.tw.Frames(1);
+  for (NavMeshAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(agents.front()->hasPath());
+  y.tw.Seconds(1);
+  EXPECT_GT(agents.front()->transform()->Position().x, 3);
+}
