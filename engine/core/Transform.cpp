@@ -18,6 +18,16 @@ bool Finite(Quaternion q) {
 
 }  // namespace
 
+std::uint64_t Transform::NextWorldVersion() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+void Transform::BumpWorldVersion() {
+  worldVersion_ = NextWorldVersion();
+  for (Transform* c : children_) c->BumpWorldVersion();
+}
+
 Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 void Transform::SetPosition(Vector3 position) {

@@ -444,6 +444,7 @@ void WorldImpl::RebuildCollider(Collider& c) {
     Transform* t = c.transform();
     btTransform frame = FrameFrom(t->Position(), t->Rotation(), desc);
     st->srcRotation = Quaternion(0, 0, 0, 0);
+    st->placedVersion = 0;
     if (st->mode == Mode::Child) {
       BodyState* bs = PhysicsAccess::State(*body);
       st->placed = bs->pose.inverse() * frame;
@@ -466,6 +467,7 @@ void WorldImpl::RebuildCollider(Collider& c) {
   }
 
   st->srcRotation = Quaternion(0, 0, 0, 0);
+  st->placedVersion = 0;
   Detach(c, true);
   if (hasShape && (!st->shape || !(desc == st->desc))) hasShape = BuildShape(*st, desc) && st->shape;
   if (!hasShape) {
@@ -537,6 +539,7 @@ void WorldImpl::RebuildCompound(Rigidbody& b) {
     Transform* t = c->transform();
     cs->placed = poseNow.inverse() * FrameFrom(t->Position(), t->Rotation(), cs->desc);
     cs->srcRotation = Quaternion(0, 0, 0, 0);
+    cs->placedVersion = 0;
     compound.addChildShape(toCom * cs->placed, cs->shape.get());
   }
   compound.recalculateLocalAabb();
@@ -696,18 +699,21 @@ void WorldImpl::SyncPlacements() {
     if (!c) continue;
     ColliderState* st = PhysicsAccess::State(*c);
     Transform* t = c->transform();
+    int layer = c->gameObject()->Layer();
+    if (layer != st->layer) {
+      st->layer = layer;
+      if (st->object) RefreshProxy(st->object.get());
+      if (st->mode == ColliderState::Mode::Child) UpdateLayerBits(*st->body);
+    }
+    // Parents, roots and scales change only with the transforms, so unmoved ones need no walk.
+    if (t->WorldVersion() == st->checkedVersion) continue;
+    st->checkedVersion = t->WorldVersion();
     Transform* parent = t->Parent();
     if (parent != st->parent || (parent && t->Root() != st->root)) {
       st->parent = parent;
       st->root = t->Root();
       attachmentsDirty = true;
       bodyOrderDirty = true;
-    }
-    int layer = c->gameObject()->Layer();
-    if (layer != st->layer) {
-      st->layer = layer;
-      if (st->object) RefreshProxy(st->object.get());
-      if (st->mode == ColliderState::Mode::Child) UpdateLayerBits(*st->body);
     }
     Vector3 scale = t->LossyScale();
     if (!Exactly(scale, st->scale)) {
@@ -761,6 +767,8 @@ void WorldImpl::SyncCollider(Collider& c) {
   using Mode = ColliderState::Mode;
   if (st->mode != Mode::Static && st->mode != Mode::Follower && st->mode != Mode::Child) return;
   Transform* t = c.transform();
+  if (t->WorldVersion() == st->placedVersion) return;
+  st->placedVersion = t->WorldVersion();
   Vector3 p = t->Position();
   Quaternion q = t->Rotation();
   if (Exactly(p, st->srcPosition) && Exactly(q, st->srcRotation)) return;

@@ -80,6 +80,10 @@ struct ColliderState {
       btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
   Vector3 srcPosition;             // the transform's pose when last placed, compared exactly to skip unmoved colliders
   Quaternion srcRotation{0, 0, 0, 0};
+  // The transform's world version when last placed and when its parent, root and scale were last
+  // read; 0 forces a fresh look.
+  std::uint64_t placedVersion = 0;
+  std::uint64_t checkedVersion = 0;
   int layer = 0;
   Transform* parent = nullptr;
   Transform* root = nullptr;
