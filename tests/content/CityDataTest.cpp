@@ -7,6 +7,7 @@
 
 #include "content/city/CityData.h"
 #include "content/city/CityLayout.h"
+#include "content/city/Minimap.h"
 #include "engine/core/math/Quaternion.h"
 
 using namespace Content::City;
@@ -193,4 +194,26 @@ TEST(CityLayout, RampsRunFromTheGroundToTheDeck) {
     EXPECT_NEAR(high, 3, 1e-3) << p.name;
   }
   EXPECT_EQ(ramps, 4 * 3);
+}
+
+TEST(Minimap, ThePictureShowsRoadsWaterBlocksAndParkWhereTheyAre) {
+  const CityData& city = RealCity();
+  Engine::PixelImage img = DrawMinimap(city, RealLayout(), 1000);
+  ASSERT_EQ(img.width, 1000);
+  // One pixel a metre, north up: world (x, z) is pixel (x + 500, 500 - z).
+  auto at = [&](float x, float z) { return img.GetPixel(static_cast<int>(x + 500), static_cast<int>(500 - z)); };
+  const Engine::Color road = at(0, -100), water = at(0, -450), park = at(-420, 440);
+  EXPECT_LT(road.r, 0.35f) << "Main Avenue is dark";
+  EXPECT_GT(water.b, water.r + 0.2f) << "the harbour is blue";
+  EXPECT_GT(park.g, park.r + 0.15f) << "the park is green";
+  EXPECT_GT(at(-300, 100).b, at(-300, 100).r + 0.2f) << "the river runs through Old Town";
+  EXPECT_LT(at(-300, 0).b, 0.4f) << "Central Bridge crosses it";
+  // The middle of a generated building is drawn as a block, unlike the lot round it.
+  const Building& b = RealLayout().buildings.back();
+  const Engine::Color block = at((b.footprint.minX + b.footprint.maxX) / 2, (b.footprint.minZ + b.footprint.maxZ) / 2);
+  const Engine::Color lot = at(b.footprint.minX - 0.5f, b.footprint.minZ - 0.5f);
+  EXPECT_NE(block.r, lot.r);
+  EXPECT_EQ(MinimapRect(city, 1000, "minimap.png"),
+            "{\n  \"image\": \"minimap.png\",\n  \"worldSpace\": {\"min\": [-500, -500], \"max\": [500, 500]},\n"
+            "  \"pixels\": [1000, 1000]\n}\n");
 }
