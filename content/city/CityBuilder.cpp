@@ -310,7 +310,7 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     batch.Box(b, s.layer, s.material);
   }
 
-  // Buildings: a solid box with a roof ledge, and the volume inset by half a metre that keeps
+  // Buildings: a solid box with a parapet drawn round the roof, and the volume inset by half a metre that keeps
   // characters out of the walls.
   GameObject* buildings = Group("Buildings", R);
   std::map<std::string, GameObject*> districtGroups;
@@ -326,11 +326,6 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     auto* body = go->AddComponent<BoxCollider>();
     body->SetSize(size);
     body->SetCenter({0, b.height / 2, 0});
-    if (b.ledge > 0) {
-      auto* ledge = go->AddComponent<BoxCollider>();
-      ledge->SetSize({size.x, b.ledge, size.z});
-      ledge->SetCenter({0, b.height + b.ledge / 2, 0});
-    }
     GameObject* vol = GameObject::Create("DontGoTrowBuilding", go->transform());
     vol->SetLayer(Layer::ComplexStaticObject);
     auto* v = vol->AddComponent<BoxCollider>();
@@ -340,7 +335,8 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     const std::string wall = "Building " + (b.district.empty() ? std::string("Downtown") : b.district);
     batch.Box({{cx, b.height / 2, cz}, size, b.heading, 0}, Layer::ComplexStaticObject, wall);
     if (b.ledge > 0) {
-      // The parapet: four thin walls round the roof edge, drawn; the collider above covers them.
+      // The parapet round the roof edge is drawn only: the roof's edge is the ledge climbers and
+      // vaults take, and four more colliders a building would double the static count.
       Quaternion q = Quaternion::Euler(0, b.heading, 0);
       const float t = 0.3f, y = b.height + b.ledge / 2;
       const Vector3 c{cx, 0, cz};

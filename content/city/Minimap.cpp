@@ -1,8 +1,8 @@
 #include "content/city/Minimap.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace Content::City {
 
@@ -84,14 +84,16 @@ Engine::PixelImage DrawMinimap(const CityData& city, const Layout& layout, int p
     fill({cx - hw, cz - hd, cx + hw, cz + hd}, Rgb(128, 124, 130));
   }
   for (const auto& f : layout.furniture)
-    if (f.kind == "Tree") fill({f.position.x - 2, f.position.z - 2, f.position.x + 2, f.position.z + 2}, Rgb(60, 120, 56));
+    if (f.kind == "Tree")
+      fill({f.position.x - 2, f.position.z - 2, f.position.x + 2, f.position.z + 2}, Rgb(60, 120, 56));
   return img;
 }
 
 std::string MinimapRect(const CityData& city, int pixels, const std::string& imageName) {
   const Area& b = city.bounds;
   return fmt::format(
-      "{{\n  \"image\": \"{}\",\n  \"worldSpace\": {{\"min\": [{}, {}], \"max\": [{}, {}]}},\n  \"pixels\": [{}, {}]\n}}\n",
+      "{{\n  \"image\": \"{}\",\n  \"worldSpace\": {{\"min\": [{}, {}], \"max\": [{}, {}]}},\n  \"pixels\": [{}, "
+      "{}]\n}}\n",
       imageName, b.minX, b.minZ, b.maxX, b.maxZ, pixels, pixels);
 }
 

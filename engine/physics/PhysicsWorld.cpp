@@ -148,6 +148,8 @@ void WorldImpl::AddCollider(Collider& c) {
   st = std::make_unique<ColliderState>();
   st->world = this;
   st->owner = &c;
+  st->gameObject = c.gameObject();
+  st->transform = c.transform();
   st->index = colliders.size();
   st->layer = c.gameObject()->Layer();
   st->parent = c.transform()->Parent();
@@ -698,8 +700,8 @@ void WorldImpl::SyncPlacements() {
   for (Collider* c : colliders) {
     if (!c) continue;
     ColliderState* st = PhysicsAccess::State(*c);
-    Transform* t = c->transform();
-    int layer = c->gameObject()->Layer();
+    Transform* t = st->transform;
+    int layer = st->gameObject->Layer();
     if (layer != st->layer) {
       st->layer = layer;
       if (st->object) RefreshProxy(st->object.get());
@@ -723,8 +725,13 @@ void WorldImpl::SyncPlacements() {
   }
   Flush();
   for (Rigidbody* b : bodies) SyncBody(*b);
-  for (Collider* c : colliders)
-    if (c) SyncCollider(*c);
+  for (Collider* c : colliders) {
+    if (!c) continue;
+    // Placed since the loop above last saw its transform move: nothing to do.
+    const ColliderState* st = PhysicsAccess::State(*c);
+    if (st->placedVersion != 0 && st->placedVersion == st->checkedVersion) continue;
+    SyncCollider(*c);
+  }
 }
 
 void WorldImpl::SyncBody(Rigidbody& b) {
@@ -766,7 +773,7 @@ void WorldImpl::SyncCollider(Collider& c) {
   ColliderState* st = PhysicsAccess::State(c);
   using Mode = ColliderState::Mode;
   if (st->mode != Mode::Static && st->mode != Mode::Follower && st->mode != Mode::Child) return;
-  Transform* t = c.transform();
+  Transform* t = st->transform;
   if (t->WorldVersion() == st->placedVersion) return;
   st->placedVersion = t->WorldVersion();
   Vector3 p = t->Position();

@@ -59,6 +59,8 @@ struct ColliderState {
   enum class Mode { Detached, Static, Child, Follower, Shapeless };
   WorldImpl* world = nullptr;
   Collider* owner = nullptr;
+  GameObject* gameObject = nullptr;  // the owner's, kept to spare the per-step walks a hop
+  Transform* transform = nullptr;
   std::size_t index = 0;  // in WorldImpl::colliders
   bool isWheel = false;
 
