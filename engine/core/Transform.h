@@ -13,11 +13,17 @@ enum class Space { World, Self };
 
 class Transform final : public Component {
  public:
-  Vector3 Position() const;
+  Vector3 Position() const {
+    if (worldDirty_) RefreshWorld();
+    return worldPosition_;
+  }
   void SetPosition(Vector3 position);
   Vector3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p);
-  Quaternion Rotation() const;
+  Quaternion Rotation() const {
+    if (worldDirty_) RefreshWorld();
+    return worldRotation_;
+  }
   void SetRotation(Quaternion rotation);
   Quaternion LocalRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion r);
@@ -29,7 +35,10 @@ class Transform final : public Component {
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 s);
   // Product of the scales up the chain (exact without rotated non-uniform parents).
-  Vector3 LossyScale() const;
+  Vector3 LossyScale() const {
+    if (worldDirty_) RefreshWorld();
+    return lossyScale_;
+  }
 
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
   Vector3 Right() const { return Rotation() * Vector3::Right(); }
@@ -87,6 +96,10 @@ class Transform final : public Component {
   }
   void BumpWorldVersion();
   static std::uint64_t NextWorldVersion();
+  // World placement is worked out when read, not when an ancestor moves. Below a dirty transform
+  // everything is dirty, so marking stops at the first one already marked.
+  void MarkWorldDirty();
+  void RefreshWorld() const;
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -95,6 +108,10 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   bool hasChanged_ = true;
   std::uint64_t worldVersion_ = NextWorldVersion();
+  mutable bool worldDirty_ = true;
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 lossyScale_{1, 1, 1};
 };
 
 }  // namespace Engine
