@@ -239,6 +239,49 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
   }
   st.crossings = static_cast<int>(layout.crossings.size());
 
+  // A light head for the traffic coming in on every arm of a lit junction, with its stop box on
+  // "TrafficPseudoObstacles" 4 m before the zebra across the incoming lanes. East-west heads start
+  // green and north-south heads red, so the two directions alternate.
+  GameObject* lights = Group("Traffic Lights", R);
+  for (const auto& c : layout.crossings) {
+    const RoadData& road = city.roads[static_cast<std::size_t>(c.road)];
+    const auto& j = layout.junctions[static_cast<std::size_t>(c.junction)];
+    const bool ns = road.NorthSouth();
+    const float centre = ns ? j.at.y : j.at.x;
+    const float zLo = ns ? c.area.minZ : c.area.minX, zHi = ns ? c.area.maxZ : c.area.maxX;
+    const float dir = (zLo + zHi) / 2 > centre ? 1.0f : -1.0f;  // which arm, away from the junction
+    // Traffic keeps right: coming north on the east side, south on the west, east on the south
+    // side and west on the north side.
+    const float side = ns ? -dir : dir;
+    const float half = static_cast<float>(road.lanes) * city.laneWidth / 2;
+    const float outer = dir > 0 ? zHi : zLo;
+    const float stopAt = outer + dir * 4;
+    const Vector3 head = ns ? Vector3{road.from.x + side * (half + 0.5f), 0, stopAt}
+                            : Vector3{stopAt, 0, road.from.y + side * (half + 0.5f)};
+    // Facing the oncoming traffic.
+    const float heading = ns ? (dir > 0 ? 0.0f : 180.0f) : (dir > 0 ? 90.0f : 270.0f);
+    GameObject* jg = lights->transform()->Find(fmt::format("Junction ({}, {})", j.at.x, j.at.y))
+                         ? lights->transform()->Find(fmt::format("Junction ({}, {})", j.at.x, j.at.y))->gameObject()
+                         : Group(fmt::format("Junction ({}, {})", j.at.x, j.at.y), lights->transform());
+    GameObject* go = GameObject::Create(road.name + (dir > 0 ? (ns ? " north" : " east") : (ns ? " south" : " west")),
+                                        jg->transform());
+    go->transform()->SetPosition(head);
+    go->transform()->SetRotation(Quaternion::Euler(0, heading, 0));
+    auto* m = go->AddComponent<CityMarker>();
+    m->kind = "TrafficLight";
+    m->settings = {{"red", "20"}, {"yellow", "4"}, {"green", "20"}, {"RedFirst", ns ? "true" : "false"}};
+    m->sector = city.SectorOf(head.x, head.z);
+    GameObject* stop = GameObject::Create("StopBox", go->transform());
+    stop->SetLayer(Layer::TrafficPseudoObstacles);
+    const float depth = 2;
+    const Vector3 at = ns ? Vector3{road.from.x + side * half / 2, 1, stopAt + dir * depth / 2}
+                          : Vector3{stopAt + dir * depth / 2, 1, road.from.y + side * half / 2};
+    stop->transform()->SetPosition(at);
+    auto* box = stop->AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetSize(ns ? Vector3{half, 2, depth} : Vector3{depth, 2, half});
+  }
+
   // Bridges: decks and ramps are ground; railings and piers are structure.
   GameObject* bridges = Group("Bridges", R);
   for (const auto& p : layout.bridgePieces) {

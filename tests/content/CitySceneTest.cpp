@@ -1,6 +1,7 @@
 // The built city and the game scene in it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -300,4 +301,30 @@ TEST(GameScene, TheHeroStartsAtThePlayerSpawnInTheCityWithTheYardInTheStuntPark)
   Vector3 car = GameObject::Find("DemoCar")->transform()->Position();
   EXPECT_GT(car.y, -0.5f);
   EXPECT_GT(Vector3::Distance(car, y), 2);
+}
+
+TEST(CityScene, EveryArmOfALitJunctionHasALightHeadWithAStopBoxBeforeTheZebra) {
+  CityWorld w;
+  Transform* lights = w.root->transform()->Find("Traffic Lights");
+  ASSERT_NE(lights, nullptr);
+  EXPECT_EQ(lights->ChildCount(), 18);
+  int heads = 0, redFirst = 0;
+  Walk(lights, [&](Transform* t) {
+    auto* m = t->GetComponent<City::CityMarker>();
+    if (!m) return;
+    ++heads;
+    redFirst += m->Setting("RedFirst") == "true";
+    Transform* stop = t->Find("StopBox");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->gameObject()->Layer(), Layer::TrafficPseudoObstacles);
+    auto* box = stop->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsTrigger());
+    // The stop box stands on the carriageway itself, short of the zebra and the junction.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({stop->Position() + Vector3{0, 5, 0}, {0, -1, 0}}, hit, 10, Masks::Ground));
+    EXPECT_EQ(hit.collider->Name().rfind("Road ", 0), 0u) << t->Name() << " stops over " << hit.collider->Name();
+  });
+  EXPECT_EQ(heads, 62);
+  EXPECT_EQ(redFirst, 31) << "the north-south heads start red";
 }
