@@ -12,6 +12,7 @@
 #include "content/settings/ProjectLayers.h"
 #include "engine/core/Log.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/navigation/NavMeshModifier.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -157,7 +158,9 @@ GameObject* StaticBox(const std::string& name, Transform* parent, const PlacedBo
   return go;
 }
 
-void SetArea(GameObject* go, const CityData& city, Surface s) { go->AddComponent<NavArea>()->area = AreaOf(city, s); }
+void SetArea(GameObject* go, const CityData& city, Surface s) {
+  go->AddComponent<NavMeshModifier>()->SetArea(AreaOf(city, s));
+}
 
 std::string Fmt(float v) { return fmt::format("{}", v); }
 
@@ -311,13 +314,15 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     trigger->SetIsTrigger(true);
     trigger->SetSize({w.extent.Width(), depth, w.extent.Depth()});
     trigger->SetCenter({0, -depth / 2, 0});
-    auto* area = go->AddComponent<NavArea>();
-    area->area = city.areas.count("Water") ? city.areas.at("Water") : "Water";
-    area->includeTrigger = true;
+    // The volume marks the ground inside it as water, so sharks path and autopilots tell it apart.
+    auto* area = go->AddComponent<NavMeshModifier>();
+    area->SetArea(city.areas.count("Water") ? city.areas.at("Water") : "Water");
+    area->includeTriggers = true;
+    area->applyToChildren = false;
     batch.Top(w.extent, w.surface, Layer::Water, "Water");
     PlacedBox floor{{cx, w.floor - 0.5f, cz}, {w.extent.Width(), 1, w.extent.Depth()}, 0, 0};
     GameObject* f = StaticBox("Floor", go->transform(), floor, Layer::Terrain);
-    f->AddComponent<NavArea>()->ignore = true;
+    f->AddComponent<NavMeshModifier>()->ignoreFromBuild = true;
     batch.Top(w.extent, w.floor, Layer::Terrain, "WaterFloor");
   }
 

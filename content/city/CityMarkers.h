@@ -1,6 +1,6 @@
 #pragma once
 // What the city builder leaves on its objects for later systems to find: the marker of a named
-// place or zone, and the navigation area of a surface.
+// place, zone, road segment, junction or light head.
 #include <map>
 #include <string>
 
@@ -19,15 +19,6 @@ class CityMarker : public Engine::Component {
 
   // The setting as text, without the quotes of a JSON string; the fallback when missing.
   std::string Setting(const std::string& key, const std::string& fallback = {}) const;
-};
-
-// Stand-in for the navigation module's NavMeshModifier until it lands: records the area a
-// surface bakes as, whether it stays out of the bake, and whether a trigger is baked too.
-class NavArea : public Engine::Component {
- public:
-  std::string area = "Walkable";
-  bool ignore = false;
-  bool includeTrigger = false;
 };
 
 }  // namespace Content::City

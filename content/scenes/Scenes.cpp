@@ -3,7 +3,9 @@
 #include "content/city/CityBuilder.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/GameControls.h"
+#include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
@@ -13,6 +15,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
+#include "game/camera/CameraManager.h"
+#include "game/camera/config/DefaultConfigs.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
@@ -73,6 +77,21 @@ void BuildMenu(Scene&) {
   sync->Panel->SetActive(sync->work);
 }
 
+// The camera manager on "Main Camera", its modes on the sibling objects; it wakes after them.
+Camera* BuildCameraRig(Transform* hero) {
+  auto* rig = GameObject::Create("CameraRig");
+  auto* demo = GameObject::Create("DebugMode", rig->transform());
+  demo->AddComponent<Game::Character::ThirdPersonConfig>();
+  auto* follow = demo->AddComponent<CameraFollow>();
+  auto* camera = GameObject::Create("Main Camera", rig->transform());
+  camera->SetTag(Camera::MainCameraTag);
+  auto* cam = camera->AddComponent<Camera>();
+  auto* manager = camera->AddComponent<Game::Character::CameraManager>();
+  manager->ActivateModeOnStart = follow;
+  manager->CameraTarget = hero;
+  return cam;
+}
+
 void BuildGame(Scene&) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
@@ -93,14 +112,7 @@ void BuildGame(Scene&) {
   hero->transform()->SetPosition(start);
   if (spawn) hero->transform()->SetRotation(spawn->Rotation());
   hero->AddComponent<KeyMover>();
-  auto* camera = GameObject::Create("Main Camera");
-  camera->SetTag(Camera::MainCameraTag);
-  auto* cam = camera->AddComponent<Camera>();
-  cam->SetFarClipPlane(kFarClip);
-  cam->SetCullingMask(Masks::MainCamera);
-  cam->SetLayerCullDistances(LayerCullDistances());
-  camera->AddComponent<CameraFollow>()->targetName = hero->Name();
-  BuildSunAndFog();
+  AddHeroAnimation(hero);
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition(start + Vector3{static_cast<float>(i) * 5.0f - 5, 0, 10});
@@ -108,7 +120,14 @@ void BuildGame(Scene&) {
   }
   Transform* lot = city->transform()->Find("Places/Stunt park/Physics yard");
   BuildPhysicsDemo(lot ? lot->Position() : Vector3{-60, 0, 0});
+  BuildNavigationDemo();
   BuildGameControls();
+  // The rig's camera sees the city to the far clip, with the game's culling.
+  Camera* cam = BuildCameraRig(hero->transform());
+  cam->SetFarClipPlane(kFarClip);
+  cam->SetCullingMask(Masks::MainCamera);
+  cam->SetLayerCullDistances(LayerCullDistances());
+  BuildSunAndFog();
 }
 
 }  // namespace

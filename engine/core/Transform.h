@@ -109,6 +109,7 @@ class Transform final : public Component {
   bool hasChanged_ = true;
   std::uint64_t worldVersion_ = NextWorldVersion();
   mutable bool worldDirty_ = true;
+  mutable bool childrenDirty_ = true;  // every child is known to be dirty
   mutable Vector3 worldPosition_;
   mutable Quaternion worldRotation_;
   mutable Vector3 lossyScale_{1, 1, 1};

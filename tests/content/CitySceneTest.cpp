@@ -10,6 +10,7 @@
 #include "content/city/CityMarkers.h"
 #include "content/scenes/Scenes.h"
 #include "content/settings/ProjectLayers.h"
+#include "engine/navigation/NavMeshModifier.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -139,10 +140,13 @@ TEST(CityScene, WaterVolumesHaveTheirOriginAtTheSurface) {
     Bounds b = box->bounds();
     EXPECT_NEAR(b.Max().y, wd.surface, 1e-4) << "the volume's top is the surface";
     EXPECT_NEAR(b.Min().y, wd.floor, 1e-4) << "and it reaches the floor";
-    auto* area = t->GetComponent<City::NavArea>();
+    auto* area = t->GetComponent<NavMeshModifier>();
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->area, "Water");
-    EXPECT_TRUE(area->includeTrigger);
+    EXPECT_TRUE(area->includeTriggers);
+    auto* floor = t->Find("Floor");
+    ASSERT_NE(floor, nullptr);
+    EXPECT_TRUE(floor->GetComponent<NavMeshModifier>()->ignoreFromBuild);
   }
   // A crate dropped over the harbour enters its volume.
   struct Splash : Component {
@@ -186,7 +190,7 @@ TEST(CityScene, SurfacesCarryTheirLayersAndNavigationAreas) {
   CityWorld w;
   std::map<std::string, std::string> areaOf;
   Walk(w.root->transform()->Find("Ground"), [&](Transform* t) {
-    auto* a = t->GetComponent<City::NavArea>();
+    auto* a = t->GetComponent<NavMeshModifier>();
     if (!a) return;
     EXPECT_EQ(t->gameObject()->Layer(), Layer::Terrain) << t->Name();
     std::string kind = t->Name().substr(0, t->Name().find(' '));

@@ -57,10 +57,16 @@ struct Actor {
 
 struct ColliderState {
   enum class Mode { Detached, Static, Child, Follower, Shapeless };
-  WorldImpl* world = nullptr;
-  Collider* owner = nullptr;
+  // What every step reads of every collider comes first, in one cache line.
   GameObject* gameObject = nullptr;  // the owner's, kept to spare the per-step walks a hop
   Transform* transform = nullptr;
+  // The transform's world version when last placed and when its parent, root and scale were last
+  // read; 0 forces a fresh look.
+  std::uint64_t placedVersion = 0;
+  std::uint64_t checkedVersion = 0;
+  int layer = 0;
+  WorldImpl* world = nullptr;
+  Collider* owner = nullptr;
   std::size_t index = 0;  // in WorldImpl::colliders
   bool isWheel = false;
 
@@ -82,11 +88,6 @@ struct ColliderState {
       btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
   Vector3 srcPosition;             // the transform's pose when last placed, compared exactly to skip unmoved colliders
   Quaternion srcRotation{0, 0, 0, 0};
-  // The transform's world version when last placed and when its parent, root and scale were last
-  // read; 0 forces a fresh look.
-  std::uint64_t placedVersion = 0;
-  std::uint64_t checkedVersion = 0;
-  int layer = 0;
   Transform* parent = nullptr;
   Transform* root = nullptr;
   Vector3 scale{1, 1, 1};
@@ -195,7 +196,8 @@ struct WorldImpl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;
 
-  std::vector<Collider*> colliders;  // null where one left; compacted at the next flush
+  std::vector<Collider*> colliders;            // null where one left; compacted at the next flush
+  std::vector<ColliderState*> colliderStates;  // the same order and holes, so the per-step passes skip a hop
   std::vector<Rigidbody*> bodies;
   std::vector<WheelCollider*> wheels;
   std::vector<Joint*> joints;
@@ -239,10 +241,17 @@ struct WorldImpl {
   // Structure: attachments, shapes, compounds, masses and joints brought up to date.
   void Flush();
   void ResolveAttachments();
+  // Stages in order: the shape wanted, a resize in place when nothing else changed, else off the old
+  // place and onto the new one (docs/physics.md).
   void RebuildCollider(Collider& c);
+  bool ResizeInPlace(Collider& c, const ShapeDesc& desc, Rigidbody* body, ColliderState::Mode want);
+  void Attach(Collider& c, Rigidbody* body, ColliderState::Mode want);
   void Detach(Collider& c, bool wake);
   void RebuildCompound(Rigidbody& b);
+  // Stages: the automatic centre and inertia, moving the centre-of-mass frame, the mass properties.
   void RecomputeMass(Rigidbody& b);
+  void AutoMassFrame(BodyState& bs);
+  void MoveComFrame(Rigidbody& b, const btTransform& frame);
   void ApplyBodyFlags(Rigidbody& b);
   void RefreshProxy(btCollisionObject* object);
   void UpdateLayerBits(Rigidbody& b);
