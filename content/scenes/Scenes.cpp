@@ -1,7 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/city/CityBuilder.h"
-#include "content/scenes/CameraFollow.h"
+#include "content/scenes/CameraRig.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
@@ -9,14 +9,13 @@
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
+#include "content/scenes/SceneAudio.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
-#include "game/camera/CameraManager.h"
-#include "game/camera/config/DefaultConfigs.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
@@ -75,21 +74,7 @@ void BuildMenu(Scene&) {
   sync->Panel = RectTransform::Create("SyncPanel")->gameObject();
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
-}
-
-// The camera manager on "Main Camera", its modes on the sibling objects; it wakes after them.
-Camera* BuildCameraRig(Transform* hero) {
-  auto* rig = GameObject::Create("CameraRig");
-  auto* demo = GameObject::Create("DebugMode", rig->transform());
-  demo->AddComponent<Game::Character::ThirdPersonConfig>();
-  auto* follow = demo->AddComponent<CameraFollow>();
-  auto* camera = GameObject::Create("Main Camera", rig->transform());
-  camera->SetTag(Camera::MainCameraTag);
-  auto* cam = camera->AddComponent<Camera>();
-  auto* manager = camera->AddComponent<Game::Character::CameraManager>();
-  manager->ActivateModeOnStart = follow;
-  manager->CameraTarget = hero;
-  return cam;
+  AddMenuAudio();
 }
 
 void BuildGame(Scene&) {
@@ -122,12 +107,14 @@ void BuildGame(Scene&) {
   BuildPhysicsDemo(lot ? lot->Position() : Vector3{-60, 0, 0});
   BuildNavigationDemo();
   BuildGameControls();
+  BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());
   cam->SetFarClipPlane(kFarClip);
   cam->SetCullingMask(Masks::MainCamera);
   cam->SetLayerCullDistances(LayerCullDistances());
   BuildSunAndFog();
+  AddGameAudio();
 }
 
 }  // namespace

@@ -150,7 +150,9 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
   TempDir dir;
   fs::path file = dir / "prefs.sqlite";
   int reportedSaves = 0;
-  for (int round = 0; round < 6; ++round) {
+  int storedBefore = 0;
+  // A loaded machine may kill every early child before its first save; later rounds wait longer.
+  for (int round = 0; round < 6 || (reportedSaves == 0 && round < 30); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<int> reports;
     ASSERT_NO_FATAL_FAILURE(RunAndKill(
@@ -171,7 +173,8 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
         },
         reports));
     reportedSaves += static_cast<int>(reports.size());
-    int lastReported = reports.empty() ? 0 : reports.back();
+    // A child killed before its first report may still have saved once past the last round's value.
+    int lastReported = reports.empty() ? storedBefore : reports.back();
 
     LogCapture capture(LogLevel::Warning);
     auto store = PreferenceStore::Open(file);
@@ -181,6 +184,7 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
     // It may also hold the save that was on disk when the kill came before its report.
     EXPECT_GE(counter, lastReported);
     EXPECT_LE(counter, lastReported + 1);
+    storedBefore = counter;
     EXPECT_EQ(store->GetString("text", "none"), counter == 0 ? "none" : std::to_string(counter));
     EXPECT_EQ(store->GetFloat("half"), static_cast<float>(counter) / 2);
   }
