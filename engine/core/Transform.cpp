@@ -19,6 +19,16 @@ bool Finite(Quaternion q) {
 
 }  // namespace
 
+std::uint64_t Transform::NextWorldVersion() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+void Transform::BumpWorldVersion() {
+  worldVersion_ = NextWorldVersion();
+  for (Transform* c : children_) c->BumpWorldVersion();
+}
+
 // The same arithmetic as walking up the chain on every read, so cached and fresh values agree to the bit.
 void Transform::RefreshWorld() const {
   if (parent_) {
