@@ -881,11 +881,15 @@ void Animator::FireEvents(int li, int state, float from, float to) {
   const AnimatorState& s = controller_->layers[static_cast<std::size_t>(li)].states[static_cast<std::size_t>(state)];
   if (s.motion < 0) return;
   // Most updates pass no event of any clip the state may play: tell that without weighing the blend.
+  if (!std::isfinite(to)) return;
   const auto& times = eventTimes_[static_cast<std::size_t>(li)][static_cast<std::size_t>(state)];
+  // Passes are counted from the one the update started in; a huge step still speaks at most
+  // kMaxPasses times.
+  const double base = std::floor(static_cast<double>(from));
   bool any = false;
-  for (int k = static_cast<int>(std::floor(from)); k <= static_cast<int>(std::floor(to)) && !any; ++k)
+  for (int k = 0; k <= kMaxPasses && base + k <= to && !any; ++k)
     for (float t : times) {
-      const float at = static_cast<float>(k) + t;
+      const double at = base + k + t;
       if (at >= from && at < to) {
         any = true;
         break;
@@ -903,11 +907,12 @@ void Animator::FireEvents(int li, int state, float from, float to) {
   if (clip.events.empty()) return;
   const AnimationEventHandlers* handlers = nullptr;
   bool looked = false;
-  const int firstLoop = clip.loop ? static_cast<int>(std::floor(from)) : 0;
-  const int lastLoop = clip.loop ? std::min(static_cast<int>(std::floor(to)), firstLoop + 8) : 0;
-  for (int k = firstLoop; k <= lastLoop; ++k)
+  // A clip that does not loop has one pass, the first.
+  const double first = clip.loop ? base : 0.0;
+  const int passes = clip.loop ? kMaxPasses : 0;
+  for (int k = 0; k <= passes && first + k <= to; ++k)
     for (const auto& e : clip.events) {
-      const float at = static_cast<float>(k) + e.time;
+      const double at = first + k + e.time;
       if (at < from || at >= to) continue;
       if (!looked) {
         handlers = gameObject()->GetComponent<AnimationEventHandlers>();

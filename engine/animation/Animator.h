@@ -191,6 +191,7 @@ class Animator : public Component {
   };
 
   static constexpr int kMaxChain = 18;
+  static constexpr int kMaxPasses = 8;
   struct Exit {
     int state;
     float time;
