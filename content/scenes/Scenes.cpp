@@ -1,5 +1,6 @@
 #include "content/scenes/Scenes.h"
 
+#include "content/scenes/AnimatedProps.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
@@ -63,6 +64,7 @@ void BuildGame(Scene&) {
   hero->SetTag("Player");
   hero->AddComponent<KeyMover>();
   AddHeroAnimation(hero);
+  BuildAnimatedProps({6, 0, 12});
   auto* camera = GameObject::Create("Main Camera");
   camera->SetTag(Camera::MainCameraTag);
   camera->AddComponent<Camera>();
