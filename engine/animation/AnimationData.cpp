@@ -147,6 +147,9 @@ Json ParseText(std::string_view text, const std::string& fileName) {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     throw AnimationDataError(fileName + ": at byte " + std::to_string(e.byte) + ": not valid JSON");
+  } catch (const Json::exception&) {
+    // Numbers too large for a double, and the like.
+    throw AnimationDataError(fileName + ": not valid JSON (a value out of range)");
   }
 }
 
