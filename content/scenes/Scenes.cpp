@@ -5,6 +5,7 @@
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
@@ -12,11 +13,17 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
+#include "game/camera/CameraManager.h"
+#include "game/camera/config/DefaultConfigs.h"
 #include "game/characters/player/PlayerInfoManager.h"
+#include "game/characters/stats/GameStat.h"
+#include "game/characters/stats/LevelManager.h"
 #include "game/foundation/pool/PoolManager.h"
-#include "game/foundation/profile/SyncStoredData.h"
 #include "game/foundation/profile/SystemSettingsLoader.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
+#include "game/missions/events/GameEventManager.h"
+#include "game/ui/UIGame.h"
+#include "game/ui/menus/SyncStoredData.h"
 
 namespace Content {
 
@@ -28,6 +35,7 @@ void BuildSplash(Scene&) {
   // The first executor lives for the whole run; the game scene's copy gives way to it.
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PlayerInfoManager")->AddComponent<Game::Character::PlayerInfoManager>();
+  GameObject::Create("GameStat")->AddComponent<Game::Character::Stats::GameStat>();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");
@@ -49,11 +57,30 @@ void BuildMenu(Scene&) {
   sync->Panel->SetActive(sync->work);
 }
 
+// The camera manager on "Main Camera", its modes on the sibling objects; it wakes after them.
+void BuildCameraRig(Transform* hero) {
+  auto* rig = GameObject::Create("CameraRig");
+  auto* demo = GameObject::Create("DebugMode", rig->transform());
+  demo->AddComponent<Game::Character::ThirdPersonConfig>();
+  auto* follow = demo->AddComponent<CameraFollow>();
+  auto* camera = GameObject::Create("Main Camera", rig->transform());
+  camera->SetTag(Camera::MainCameraTag);
+  camera->AddComponent<Camera>();
+  auto* manager = camera->AddComponent<Game::Character::CameraManager>();
+  manager->ActivateModeOnStart = follow;
+  manager->CameraTarget = hero;
+}
+
 void BuildGame(Scene&) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
   GameObject::Create("SystemSettings")->AddComponent<Game::GlobalComponent::SystemSettingsLoader>();
+  GameObject::Create("GameEventManager")->AddComponent<Game::GlobalComponent::GameEventManager>();
+  GameObject::Create("UIGame")->AddComponent<Game::UI::UIGame>();
+  auto* levels = GameObject::Create("LevelManager")->AddComponent<Game::Character::Stats::LevelManager>();
+  levels->ExpForFirstLevel = 1000;
+  levels->PercenOfExpForNextLevel = 0.1f;
   auto* city = GameObject::Create("City");
   for (int i = 0; i < 4; ++i) {
     auto* block = GameObject::Create("Block" + std::to_string(i), city->transform());
@@ -65,17 +92,15 @@ void BuildGame(Scene&) {
   hero->AddComponent<KeyMover>();
   AddHeroAnimation(hero);
   BuildAnimatedProps({6, 0, 12});
-  auto* camera = GameObject::Create("Main Camera");
-  camera->SetTag(Camera::MainCameraTag);
-  camera->AddComponent<Camera>();
-  camera->AddComponent<CameraFollow>()->targetName = hero->Name();
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
     walker->AddComponent<Wanderer>();
   }
   BuildPhysicsDemo({-60, 0, 0});
+  BuildNavigationDemo();
   BuildGameControls();
+  BuildCameraRig(hero->transform());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/PreferenceSaveRetry.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Gui.h"
@@ -14,10 +17,11 @@ namespace Engine {
 
 std::string RunSummary::ToString() const {
   return fmt::format(
-      "vantage: simulated {:.2f} s, {} frames, {} fixed steps, wall {:.3f} s, {} live objects, scene {}, "
-      "state hash {:016x}",
-      simulatedSeconds, frames, fixedSteps, wallSeconds, liveObjects, activeScene.empty() ? "-" : activeScene,
-      stateHash);
+             "vantage: simulated {:.2f} s, {} frames, {} fixed steps, wall {:.3f} s, {} live objects, scene {}, "
+             "state hash {:016x}",
+             simulatedSeconds, frames, fixedSteps, wallSeconds, liveObjects, activeScene.empty() ? "-" : activeScene,
+             stateHash) +
+         (notSaved.empty() ? "" : "; " + notSaved);
 }
 
 RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setup) {
@@ -40,12 +44,19 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
   if (options.input) input.SetSource(options.input);
   world.GetSystem<EventSystem>();
   world.GetSystem<GuiSystem>();
+  world.GetSystem<PreferenceSaveRetry>();
   if (setup) setup(world);
   if (!options.startScene.empty()) SceneManager::LoadScene(options.startScene);
 
-  auto frames = static_cast<std::int64_t>(std::llround(options.seconds / options.frameSeconds));
-  for (std::int64_t i = 0; i < frames; ++i) world.Step(options.frameSeconds);
-  double simulated = static_cast<double>(frames) * options.frameSeconds;
+  // The command line refuses other lengths; a caller's bad one runs no frame rather than overflow.
+  const double wanted = options.seconds / options.frameSeconds;
+  auto frames =
+      std::isfinite(wanted) && wanted >= 0 && wanted < 1e15 ? static_cast<std::int64_t>(std::llround(wanted)) : 0;
+  std::int64_t ran = 0;
+  for (; ran < frames && !QuitSignals::Requested(); ++ran) world.Step(options.frameSeconds);
+  if (int signal = QuitSignals::Requested())
+    Log::Info("Headless run: quitting on signal {0} after {1} frames", signal, ran);
+  double simulated = static_cast<double>(ran) * options.frameSeconds;
   world.ApplicationQuit();
 
   RunSummary s;
@@ -55,6 +66,15 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
   s.liveObjects = world.LiveObjectCount();
   s.stateHash = world.StateHash();
   if (Scene* active = world.ActiveScene()) s.activeScene = active->Name();
+  if (!options.inMemoryStore) {
+    const PreferenceStore& used = Prefs::Current();
+    if (used.IsReadOnly())
+      s.notSaved = "nothing was saved: the preferences were read-only this run";
+    else if (used.IsInMemory())
+      s.notSaved = "nothing was saved: the preference store could not be opened";
+    else if (used.HasUnsavedChanges())
+      s.notSaved = "the last preference changes were not saved";
+  }
   if (previousStore) Prefs::SetCurrent(std::move(previousStore));
   s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return s;

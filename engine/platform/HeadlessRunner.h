@@ -30,13 +30,16 @@ struct RunSummary {
   std::size_t liveObjects = 0;
   std::uint64_t stateHash = 0;
   std::string activeScene;
+  // Empty when every preference change reached the disk; else what was not saved, and why.
+  std::string notSaved;
 
   std::string ToString() const;
 };
 
 class HeadlessRunner {
  public:
-  // The setup registers scenes and templates into the fresh world before the first frame.
+  // The setup registers scenes and templates into the fresh world before the first frame. The run
+  // ends early, with the quit hooks, when QuitSignals reports a signal.
   using Setup = std::function<void(World&)>;
   static RunSummary Run(const HeadlessOptions& options, const Setup& setup);
 };
