@@ -84,14 +84,14 @@ Quaternion Scaled(Quaternion q, float w) { return {q.x * w, q.y * w, q.z * w, q.
 }
 
 // Exact enough for poses, and cheap: blending runs for every bone of every layer.
-inline Quaternion FastNormalize(Quaternion q) {
+[[gnu::always_inline]] inline Quaternion FastNormalize(Quaternion q) {
   const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
   if (!(sq > 1e-12f)) return Quaternion::Identity();
   const float k = 1.0f / std::sqrt(sq);
   return {q.x * k, q.y * k, q.z * k, q.w * k};
 }
 
-Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+[[gnu::always_inline]] inline Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
   if (t <= 0) return a;
   if (t >= 1) return b;
   Quaternion s = Scaled(a, 1 - t);
@@ -1117,7 +1117,10 @@ void Animator::ApplyPose() {
   }
   for (const int bi : written_) {
     const auto b = static_cast<std::size_t>(bi);
-    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(rest_[b] * pose_[b]);
+    // Rest poses are mostly identity; the product would only cost.
+    const Quaternion& rest = rest_[b];
+    const bool plain = rest.w == 1 && rest.x == 0 && rest.y == 0 && rest.z == 0;
+    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(plain ? pose_[b] : rest * pose_[b]);
   }
   for (const auto& p : properties_)
     if (p.weight > 0)
