@@ -753,7 +753,7 @@ void Animator::ConsumeTriggers(const AnimatorTransition& t) {
       bools_[static_cast<std::size_t>(c.parameter)] = false;
 }
 
-int Animator::ResolveExit(int layer, int machine) const {
+int Animator::ResolveExit(int layer, int machine) {
   const AnimatorLayer& L = controller_->layers[static_cast<std::size_t>(layer)];
   for (int guard = 0; guard < 32 && machine > 0; ++guard) {
     const StateMachine& m = L.machines[static_cast<std::size_t>(machine)];
@@ -764,7 +764,7 @@ int Animator::ResolveExit(int layer, int machine) const {
         break;
       }
     if (!taken) return L.machines[static_cast<std::size_t>(m.parent)].entry;
-    const_cast<Animator*>(this)->ConsumeTriggers(*taken);
+    ConsumeTriggers(*taken);
     if (taken->destination >= 0) return taken->destination;
     machine = taken->exitMachine;
   }
