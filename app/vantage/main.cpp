@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "content/scenes/Scenes.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/QuitSignals.h"
@@ -31,6 +32,7 @@ struct Options {
   std::uint64_t seed = 1;
   std::string inputFile;
   std::string dataDir;
+  std::string audio;  // empty: OpenAL with a window, silent headless
 };
 
 template <class T>
@@ -78,6 +80,12 @@ const OptionSpec kOptions[] = {
      [](Options& o, std::string_view v) -> std::optional<std::string> {
        if (v.empty()) return "--data-dir needs a folder name";
        o.dataDir = v;
+       return {};
+     }},
+    {"--audio", "KIND", "silent or openal (default: openal with a window, silent headless)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (v != "silent" && v != "openal") return "--audio needs silent or openal";
+       o.audio = v;
        return {};
      }},
     {"--verbose", nullptr, "log at debug level",
@@ -154,7 +162,11 @@ int main(int argc, char** argv) {
     }
     run.input = std::make_shared<Engine::InputScript>(std::move(*script));
   }
-  auto summary = Engine::HeadlessRunner::Run(run, [](Engine::World& world) { Content::Install(world); });
+  const std::string audio = !o.audio.empty() ? o.audio : o.headless ? "silent" : "openal";
+  auto summary = Engine::HeadlessRunner::Run(run, [&audio](Engine::World& world) {
+    Engine::Audio::UseBackend(world, audio);
+    Content::Install(world);
+  });
   std::puts(summary.ToString().c_str());
   return summary.notSaved.empty() ? kExitOk : kExitNotSaved;
 }

@@ -1,7 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/scenes/AnimatedProps.h"
-#include "content/scenes/CameraFollow.h"
+#include "content/scenes/CameraRig.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
@@ -9,12 +9,11 @@
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
+#include "content/scenes/SceneAudio.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
-#include "game/camera/CameraManager.h"
-#include "game/camera/config/DefaultConfigs.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
@@ -55,20 +54,7 @@ void BuildMenu(Scene&) {
   sync->Panel = RectTransform::Create("SyncPanel")->gameObject();
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
-}
-
-// The camera manager on "Main Camera", its modes on the sibling objects; it wakes after them.
-void BuildCameraRig(Transform* hero) {
-  auto* rig = GameObject::Create("CameraRig");
-  auto* demo = GameObject::Create("DebugMode", rig->transform());
-  demo->AddComponent<Game::Character::ThirdPersonConfig>();
-  auto* follow = demo->AddComponent<CameraFollow>();
-  auto* camera = GameObject::Create("Main Camera", rig->transform());
-  camera->SetTag(Camera::MainCameraTag);
-  camera->AddComponent<Camera>();
-  auto* manager = camera->AddComponent<Game::Character::CameraManager>();
-  manager->ActivateModeOnStart = follow;
-  manager->CameraTarget = hero;
+  AddMenuAudio();
 }
 
 void BuildGame(Scene&) {
@@ -100,7 +86,9 @@ void BuildGame(Scene&) {
   BuildPhysicsDemo({-60, 0, 0});
   BuildNavigationDemo();
   BuildGameControls();
+  BuildCameraDemoProps();
   BuildCameraRig(hero->transform());
+  AddGameAudio();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldAccess.h"
 
 namespace Engine {
 namespace {
@@ -149,7 +150,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   MarkWorldDirty();
   Touch();
-  if (World* w = World::Current()) w->OnParentChanged(gameObject());
+  if (World* w = World::Current()) detail::WorldAccess::OnParentChanged(*w, gameObject());
 }
 
 Transform* Transform::Root() {
