@@ -1,7 +1,8 @@
 #include "content/scenes/DamageDemo.h"
 
+#include "content/settings/ProjectLayers.h"
+
 #include "engine/core/GameObject.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -17,8 +18,6 @@ namespace Content {
 using namespace Engine;
 
 namespace {
-
-constexpr int kTerrainLayer = 8;
 
 GameObject* Box(const char* name, Transform* parent, Vector3 position, Vector3 size, bool trigger,
                 Vector3 centre = {}) {
@@ -65,9 +64,7 @@ void ContactDamageDemo::OnCollisionEnter(const Collision& collision) {
                 speed * damagePerMetrePerSecond, point, closing * -1.0f, 0);
 }
 
-void BuildDamageDemo(GameObject* hero) {
-  if (Layers::LayerToName(kTerrainLayer).empty()) Layers::SetName(kTerrainLayer, "Terrain");
-
+void BuildDamageDemo(GameObject* hero, GameObject* city) {
   // The hero is moved by its transform; the kinematic body lets its trigger meet the scene's.
   hero->AddComponent<Rigidbody>()->SetIsKinematic(true);
   auto* capsule = hero->AddComponent<CapsuleCollider>();
@@ -79,18 +76,19 @@ void BuildDamageDemo(GameObject* hero) {
   sensor->DebugLog = true;
   sensor->PSS_DebugLog = true;
   sensor->TransformPositionOffset = {0, 0.5f, 0};
+  sensor->SurfaceLayerMask = Masks::Of({Layer::Water, Layer::Terrain, Layer::Default});
 
-  // Where the demo walk ends: a shallow pond, its origin on the surface.
-  GameObject* pond = Box("Pond", nullptr, {15, 0.5f, 14}, {8, 2, 8}, true, {0, -1, 0});
-  pond->SetLayer(Layers::NameToLayer("Water"));
+  // Where the demo walk ends: a shallow pond beside the start, its origin on the surface.
+  const Vector3 start = hero->transform()->Position();
+  GameObject* pond = Box("Pond", nullptr, start + Vector3{15, 0.5f, 14}, {8, 2, 8}, true, {0, -1, 0});
+  pond->SetLayer(Layer::Water);
 
-  // A building off the walk, its volume a little larger than its walls, on a patch of terrain.
-  GameObject* block = GameObject::Create("DamageDemoBuilding");
-  block->transform()->SetPosition({40, 0, -30});
-  Box("BuildingTerrain", block->transform(), {40, -0.5f, -30}, {40, 1, 40}, false)->SetLayer(kTerrainLayer);
-  Box("BuildingWalls", block->transform(), {40, 4, -30}, {8, 8, 8}, false);
-  Box("BuildingVolume", block->transform(), {40, 4, -30}, {9, 8.5f, 9}, true)
-      ->AddComponent<Game::Character::DontGoTrowBuilding>();
+  // Every building's inner volume puts a player who got inside back on the street.
+  if (Transform* buildings = city ? city->transform()->Find("Buildings") : nullptr) {
+    for (Transform* t : buildings->GetComponentsInChildren<Transform>())
+      if (t->gameObject()->Name() == "DontGoTrowBuilding")
+        t->gameObject()->AddComponent<Game::Character::DontGoTrowBuilding>();
+  }
 
   HitEffect<Game::Character::Extras::BloodHitEffect>("BloodHitEffect", Color(0.6f, 0.05f, 0.05f, 1));
   HitEffect<Game::Character::Extras::SparksHitEffect>("SparksHitEffect", Color(1, 0.85f, 0.4f, 1));

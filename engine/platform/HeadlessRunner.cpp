@@ -75,7 +75,9 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
     else if (used.HasUnsavedChanges())
       s.notSaved = "the last preference changes were not saved";
   }
-  if (previousStore) Prefs::SetCurrent(std::move(previousStore));
+  // The run's store goes with the run, and with it the data folder's lock, so a later run on the
+  // same folder (in this process) can write there.
+  Prefs::SetCurrent(std::move(previousStore));
   s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return s;
 }

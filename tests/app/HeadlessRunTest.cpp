@@ -85,6 +85,9 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
     RunSummary s = HeadlessRunner::Run(o, [](World& w) { Content::Install(w); });
     EXPECT_EQ(s.activeScene, "Game");
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    // The first run let go of the folder: the second one may write there.
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_TRUE(s.notSaved.empty()) << s.notSaved;
   };
   {
     LogCapture log(LogLevel::Debug);
@@ -119,7 +122,7 @@ TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.00, 0.00)"));
   // The walk ends in the pond, and the yard's car has run into the damage meter.
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Entered the trigger: 1 Pond"));
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground false, above water false, in water true"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground true, above water false, in water true"));
   std::string firstReport;
   for (const LogEntry& e : log.Entries())
     if (firstReport.empty() && e.text.starts_with("YardDamageMeter: Total damage: ")) firstReport = e.text;

@@ -150,7 +150,7 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
   TempDir dir;
   fs::path file = dir / "prefs.sqlite";
   int reportedSaves = 0;
-  int storedBefore = 0;
+  int counterBefore = 0;
   // A loaded machine may kill every early child before its first save; later rounds wait longer.
   for (int round = 0; round < 6 || (reportedSaves == 0 && round < 30); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -173,8 +173,8 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
         },
         reports));
     reportedSaves += static_cast<int>(reports.size());
-    // A child killed before its first report may still have saved once past the last round's value.
-    int lastReported = reports.empty() ? storedBefore : reports.back();
+    // A child that managed no save in its time (a slow, busy machine) leaves the last round's value.
+    int lastReported = reports.empty() ? counterBefore : reports.back();
 
     LogCapture capture(LogLevel::Warning);
     auto store = PreferenceStore::Open(file);
@@ -184,9 +184,9 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
     // It may also hold the save that was on disk when the kill came before its report.
     EXPECT_GE(counter, lastReported);
     EXPECT_LE(counter, lastReported + 1);
-    storedBefore = counter;
     EXPECT_EQ(store->GetString("text", "none"), counter == 0 ? "none" : std::to_string(counter));
     EXPECT_EQ(store->GetFloat("half"), static_cast<float>(counter) / 2);
+    counterBefore = counter;
   }
   EXPECT_GT(reportedSaves, 0);
   EXPECT_TRUE(AsideFiles(dir.Path()).empty());
