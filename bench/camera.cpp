@@ -4,17 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "bench/CountingAllocator.h"
+#include "content/scenes/CameraRig.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -28,7 +26,7 @@
 #include "game/camera/config/DefaultConfigs.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
-#include "game/foundation/managers/GameManager.h"
+#include "tests/support/TempDir.h"  // the scratch data folder the tests use
 
 namespace {
 
@@ -54,23 +52,10 @@ class TurningPreset : public Input::GameInput {
 };
 
 // A data folder of its own, so the camera stores read and write nothing of the user's.
-class ScratchDataFolder {
- public:
-  ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantage-bench-XXXXXX").string();
-    if (const char* made = mkdtemp(pattern.data())) path_ = made;
-    DataFolder::SetPath(path_);
-  }
-  ~ScratchDataFolder() {
-    DataFolder::SetPath({});
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDataFolder(const ScratchDataFolder&) = delete;
-  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-
- private:
-  std::filesystem::path path_;
+struct ScratchDataFolder {
+  TestSupport::TempDir dir;
+  ScratchDataFolder() { DataFolder::SetPath(dir.Path()); }
+  ~ScratchDataFolder() { DataFolder::SetPath({}); }
 };
 
 // 2 000 cubes of 0.8 to 2.2 m across and 0.5 to 3 m high on a 50 x 40 grid of 3 m: crates, walls
@@ -87,8 +72,8 @@ void BuildYard(std::mt19937& rng) {
     }
 }
 
-// The rig as the game scene builds it: input on the camera root, the mode and the camera with its
-// collision service under one rig object; the hero walks a 30 m circle through the yard.
+// The game scene's camera rig, with a preset feeding its input on the camera root; the hero walks a
+// 30 m circle through the yard.
 struct Rig {
   LogCapture quiet{LogLevel::Warning};
   ScratchDataFolder data;
@@ -96,33 +81,31 @@ struct Rig {
   World world;
   Transform* hero = nullptr;
   ThirdPersonCameraMode* mode = nullptr;
-  ThirdPersonConfig* modeConfig = nullptr;
+  Config* modeConfig = nullptr;
   CameraCollision* collision = nullptr;
   Camera* camera = nullptr;
   float walked = 0;
   long frames = 0;
+  bool ready = false;  // the scene's rig gave every part the benchmark reads
 
   explicit Rig(std::string_view algorithm) {
     std::mt19937 rng(5);
     world.SuspendActivation();
     BuildYard(rng);
-    GameObject::Create("GameManager")->AddComponent<Game::Managers::GameManager>();
     auto* input = GameObject::Create("CameraInput", CameraInstance::GetCameraRoot()->transform());
     input->AddComponent<TurningPreset>();
     input->AddComponent<Input::InputManager>();
     hero = GameObject::Create("Hero")->transform();
-    auto* rig = GameObject::Create("Rig");
-    auto* modeObject = GameObject::Create("ThirdPerson", rig->transform());
-    modeConfig = modeObject->AddComponent<ThirdPersonConfig>();
-    mode = modeObject->AddComponent<ThirdPersonCameraMode>();
-    auto* cameraObject = GameObject::Create("Main Camera", rig->transform());
-    camera = cameraObject->AddComponent<Camera>();
-    auto* collisionConfig = cameraObject->AddComponent<CollisionConfig>();
-    collision = cameraObject->AddComponent<CameraCollision>();
-    auto* manager = cameraObject->AddComponent<CameraManager>();
-    manager->ActivateModeOnStart = mode;
-    manager->CameraTarget = hero;
+    Content::BuildCameraRig(hero);
     world.ResumeActivation();
+    const CameraManager* manager = CameraManager::Instance();
+    mode = manager ? dynamic_cast<ThirdPersonCameraMode*>(manager->ActivateModeOnStart.Get()) : nullptr;
+    modeConfig = mode ? mode->Configuration() : nullptr;
+    collision = CameraCollision::Instance();
+    CollisionConfig* collisionConfig = collision ? collision->config.Get() : nullptr;
+    camera = collision ? collision->viewCamera.Get() : nullptr;
+    if (!mode || !modeConfig || !collisionConfig || !camera || !collision->targetCollision) return;
+    ready = true;
     collisionConfig->SetSelection("Default", "CollisionAlgorithm", algorithm);
     Walk();
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
@@ -146,7 +129,7 @@ struct Rig {
 // One camera frame: the world step that runs the mode's fixed step (the casts) and its update.
 void ThirdPersonCameraFrame(benchmark::State& state, std::string_view algorithm) {
   Rig rig(algorithm);
-  if (!rig.collision->targetCollision || rig.collision->GetCollisionAlgorithm(algorithm) == nullptr) {
+  if (!rig.ready || rig.collision->GetCollisionAlgorithm(algorithm) == nullptr) {
     state.SkipWithError("the camera collision service did not start");
     return;
   }
@@ -190,8 +173,8 @@ struct CastInput {
 // the yard: what the frame spends in collision, and whether it allocates there.
 void CameraCollisionCasts(benchmark::State& state, std::string_view algorithm) {
   Rig rig(algorithm);
-  TargetCollision* target = rig.collision->targetCollision.get();
-  ViewCollision* view = rig.collision->GetCollisionAlgorithm(algorithm);
+  TargetCollision* target = rig.ready ? rig.collision->targetCollision.get() : nullptr;
+  ViewCollision* view = rig.ready ? rig.collision->GetCollisionAlgorithm(algorithm) : nullptr;
   if (!target || !view) {
     state.SkipWithError("the camera collision service did not start");
     return;

@@ -23,7 +23,8 @@ constexpr auto kTriggers = QueryTriggerInteraction::Collide;
 Vector3 UnitOrZero(Vector3 v) { return v.Magnitude() > 1e-5f ? v.Normalized() : Vector3::Zero(); }
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-  StableSort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  StableSort(hits.begin(), hits.end(),
+             [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
 // A ray with a direction as given, zero included (Ray's constructor would normalise it).
