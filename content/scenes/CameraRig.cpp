@@ -23,7 +23,7 @@ namespace Content {
 using namespace Engine;
 using namespace Game::Character;
 
-void BuildCameraRig(Transform* hero) {
+Camera* BuildCameraRig(Transform* hero) {
   GameObject::Create("GameManager")->AddComponent<Game::Managers::GameManager>();
   GameObject::Create("TargetManager")->AddComponent<Game::Weapons::TargetManager>();
   auto* rig = GameObject::Create("CameraRig");
@@ -35,13 +35,14 @@ void BuildCameraRig(Transform* hero) {
   big->AddComponent<ThirdPersonCameraModeBIG>();
   auto* camera = GameObject::Create("Main Camera", rig->transform());
   camera->SetTag(Camera::MainCameraTag);
-  camera->AddComponent<Camera>();
+  auto* cam = camera->AddComponent<Camera>();
   camera->AddComponent<CollisionConfig>();
   camera->AddComponent<CameraCollision>();
   auto* manager = camera->AddComponent<CameraManager>();
   manager->ActivateModeOnStart = start;
   manager->CameraTarget = hero;
   camera->AddComponent<CameraMonitor>();
+  return cam;
 }
 
 namespace {
@@ -55,11 +56,11 @@ GameObject* Panel(const char* name, Vector3 position, Vector3 size) {
 }
 }  // namespace
 
-void BuildCameraDemoProps() {
+void BuildCameraDemoProps(Vector3 heroStart) {
   // Behind the hero's start: the camera stands inside it until the walk begins.
-  Panel("CameraWall", {0, 2, -1}, {6, 4, 0.3f});
+  Panel("CameraWall", heroStart + Vector3{0, 2, -1}, {6, 4, 0.3f});
   // Across the walk: it stands between the camera and the hero as they pass it.
-  GameObject* glass = Panel("GlassPanel", {0, 1.5f, 3}, {6, 3, 0.05f});
+  GameObject* glass = Panel("GlassPanel", heroStart + Vector3{0, 1.5f, 3}, {6, 3, 0.05f});
   glass->SetTag("CameraTransparent");
   auto material = Material::Create("Standard");
   material->SetColor(Color(0.6f, 0.8f, 0.9f, 1));

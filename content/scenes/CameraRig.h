@@ -4,10 +4,16 @@
 // panel on the demo walk that show the camera pulling in and an occluder fading.
 #include "engine/core/World.h"
 
+namespace Engine {
+class Camera;
+}
+
 namespace Content {
 
-void BuildCameraRig(Engine::Transform* hero);
-void BuildCameraDemoProps();
+// Returns the camera, for the scene to set its far clip and culling.
+Engine::Camera* BuildCameraRig(Engine::Transform* hero);
+// Beside the hero's start, wherever that is.
+void BuildCameraDemoProps(Engine::Vector3 heroStart);
 
 // Logs once a second, at debug level, how far the camera stands from its look-at point and the
 // alpha of every occluder being faded.

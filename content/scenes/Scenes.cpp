@@ -1,5 +1,7 @@
 #include "content/scenes/Scenes.h"
 
+#include "content/city/CityBuilder.h"
+#include "content/scenes/AnimatedProps.h"
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
@@ -9,8 +11,10 @@
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
+#include "content/settings/ProjectLayers.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/PlayerInfoManager.h"
@@ -28,6 +32,24 @@ namespace Content {
 using namespace Engine;
 
 namespace {
+
+// The far clip of the default quality level; the fog closes at it.
+constexpr float kFarClip = 200;
+
+void BuildSunAndFog() {
+  auto* sun = GameObject::Create("Sun");
+  sun->transform()->SetRotation(Quaternion::Euler(50, -30, 0));
+  auto* light = sun->AddComponent<Light>();
+  light->SetType(LightType::Directional);
+  light->SetIntensity(1.1f);
+  light->SetColor({1, 0.96f, 0.88f, 1});
+  light->SetShadows(LightShadows::Soft);
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogMode(FogMode::Linear);
+  RenderSettings::SetFogColor({0.72f, 0.8f, 0.88f, 1});
+  RenderSettings::SetFogStartDistance(kFarClip * 0.4f);
+  RenderSettings::SetFogEndDistance(kFarClip);
+}
 
 void BuildSplash(Scene&) {
   // The first executor lives for the whole run; the game scene's copy gives way to it.
@@ -66,26 +88,34 @@ void BuildGame(Scene&) {
   auto* levels = GameObject::Create("LevelManager")->AddComponent<Game::Character::Stats::LevelManager>();
   levels->ExpForFirstLevel = 1000;
   levels->PercenOfExpForNextLevel = 0.1f;
-  auto* city = GameObject::Create("City");
-  for (int i = 0; i < 4; ++i) {
-    auto* block = GameObject::Create("Block" + std::to_string(i), city->transform());
-    block->transform()->SetLocalPosition({static_cast<float>(i) * 20.0f, 0, 30});
-    block->AddComponent<Spinner>()->degreesPerSecond = 5.0f * static_cast<float>(i + 1);
-  }
+  GameObject* city = City::BuildCityFromFile();
+  // The hero starts at the player spawn; without a city file it starts at the origin.
+  Transform* spawn = city->transform()->Find("Places/Player/Player spawn");
+  const Vector3 start = spawn ? spawn->Position() : Vector3::Zero();
   auto* hero = GameObject::Create("Hero");
-  hero->SetTag("Player");
+  hero->SetTag(std::string(Tag::Player));
+  hero->SetLayer(Layer::Character);
+  hero->transform()->SetPosition(start);
+  if (spawn) hero->transform()->SetRotation(spawn->Rotation());
   hero->AddComponent<KeyMover>();
   AddHeroAnimation(hero);
+  BuildAnimatedProps(start + Vector3{6, 0, 12});
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
-    walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
+    walker->transform()->SetPosition(start + Vector3{static_cast<float>(i) * 5.0f - 5, 0, 10});
     walker->AddComponent<Wanderer>();
   }
-  BuildPhysicsDemo({-60, 0, 0});
+  Transform* lot = city->transform()->Find("Places/Stunt park/Physics yard");
+  BuildPhysicsDemo(lot ? lot->Position() : Vector3{-60, 0, 0});
   BuildNavigationDemo();
   BuildGameControls();
-  BuildCameraDemoProps();
-  BuildCameraRig(hero->transform());
+  BuildCameraDemoProps(start);
+  // The rig's camera sees the city to the far clip, with the game's culling.
+  Camera* cam = BuildCameraRig(hero->transform());
+  cam->SetFarClipPlane(kFarClip);
+  cam->SetCullingMask(Masks::MainCamera);
+  cam->SetLayerCullDistances(LayerCullDistances());
+  BuildSunAndFog();
   AddGameAudio();
 }
 
@@ -98,6 +128,7 @@ void RegisterScenes(World& world) {
 }
 
 void Install(World& world) {
+  ApplyLayers(world);
   // The game's quality levels are the engine's 6 (Low) to 9 (Ultra).
   QualitySettings::SetNames(
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
