@@ -4,6 +4,7 @@
 #include "content/scenes/GameControls.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/PhysicsDemo.h"
+#include "content/scenes/PlaceholderLooks.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/templates/Props.h"
@@ -47,7 +48,7 @@ void BuildMenu(Scene&) {
   sync->Panel->SetActive(sync->work);
 }
 
-void BuildGame(Scene&) {
+void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
@@ -72,6 +73,7 @@ void BuildGame(Scene&) {
   }
   BuildPhysicsDemo({-60, 0, 0});
   BuildGameControls();
+  AddPlaceholderLooks(scene);
 }
 
 }  // namespace
