@@ -1,8 +1,11 @@
 // The game in a window with fixed frames: the same end state as headless, and a real picture.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include "content/scenes/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopRunner.h"
+#include "engine/platform/SdlInput.h"
 #include "tests/engine/platform/WindowFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -61,4 +65,62 @@ TEST(GameInAWindow, TenSecondsOfTheDemoEndAsHeadlessAndLeaveAPicture) {
   }
   stbi_image_free(pixels);
   EXPECT_GT(colours.size(), 200u);
+}
+
+namespace {
+
+class GameByMouseAndKeys : public TestSupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    Content::Install(World());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    sdl = std::make_shared<SdlInput>(*window);
+    World().GetSystem<InputSystem>().SetSource(sdl);
+    World().GetSystem<InputSystem>().SetSimulateTouchWithMouse(true);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) World().Step(1.0f / 60.0f);
+  }
+  static void Push(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void Key(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  std::shared_ptr<SdlInput> sdl;
+};
+
+}  // namespace
+
+TEST_F(GameByMouseAndKeys, TheMouseClicksPlayAndWWalksTheHero) {
+  LogCapture log(LogLevel::Info);
+  SceneManager::LoadScene("Menu");
+  Frames(5);
+  Push(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
+  Frames(1);
+  Push(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+  Frames(3);
+  ASSERT_EQ(World().ActiveScene()->Name(), "Game");
+  EXPECT_EQ(std::count_if(log.Entries().begin(), log.Entries().end(),
+                          [](const LogEntry& e) { return e.text.find("Menu: Play pressed") != std::string::npos; }),
+            1);
+
+  GameObject* hero = GameObject::Find("Hero");
+  ASSERT_TRUE(hero);
+  const Vector3 start = hero->transform()->Position();
+  Key(SDL_KEYDOWN, SDLK_w);
+  Frames(60);
+  Key(SDL_KEYUP, SDLK_w);
+  Frames(1);
+  EXPECT_GT((hero->transform()->Position() - start).Magnitude(), 1.0f);
 }
