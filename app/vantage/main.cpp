@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     desktop.fixedFrame = o.fixedFrame;
     std::string why;
     summary = Engine::DesktopRunner::Run(desktop, install, why);
-    if (!summary) std::fprintf(stderr, "vantage: no window (%s); running headless\n", why.c_str());
+    if (!summary) std::fprintf(stderr, "vantage: no window: %s; running headless\n", why.c_str());
   }
   if (!summary) summary = Engine::HeadlessRunner::Run(run, install);
   std::puts(summary->ToString().c_str());
