@@ -97,4 +97,6 @@ void DesktopWindow::SetCursor(CursorLockMode mode, bool visible) {
 
 void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }
 
+void DesktopWindow::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
 }  // namespace Engine

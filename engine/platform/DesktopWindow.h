@@ -47,6 +47,8 @@ class DesktopWindow {
   // Locked hides the cursor and reports relative motion; confined keeps it in the window.
   void SetCursor(CursorLockMode mode, bool visible);
   void Swap();
+  // Makes this window's context the current one (after another window's went away).
+  void MakeCurrent();
 
  private:
   DesktopWindow() = default;

@@ -43,6 +43,7 @@ class WindowTest : public ::testing::Test {
     std::string error;
     window = Window(error);
     if (!window) GTEST_SKIP() << "no window on this machine: " << error;
+    window->MakeCurrent();
     Engine::HeadlessOptions o;
     o.inMemoryStore = true;
     session = std::make_unique<Engine::RunSession>(o, nullptr);
