@@ -2,7 +2,7 @@
 // each linked both ways to its neighbours, written depth first so that links carry the
 // definitions of points not yet written and refer back by "$ref" to the others.
 #include "game/foundation/serialization/SolvaneSerializier.h"
-#include "tests/game/foundation/SerializationTypes.h"  // the road records the tests write and read
+#include "tests/game/foundation/serialization/SerializationTypes.h"  // the road records the tests write and read
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,8 @@
 // vantage: the game. It opens a window when there is a display (else, or with --headless, it runs
 // headless) and ends with a one-line summary.
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,37 +14,31 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "engine/platform/QuitSignals.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vantage [--headless] [--seconds N] [--seed S] [--input FILE] [--data-dir DIR] [--verbose]\n"
-    "               [--window WxH] [--fullscreen] [--fixed-frame] [--screenshot FILE]\n"
-    "\n"
-    "  --headless       run without a window\n"
-    "  --seconds N      seconds to run (default: 30 headless; in a window, until it is closed)\n"
-    "  --seed S         seed of the random generator (default 1)\n"
-    "  --input FILE     a timed input script (see docs/input.md)\n"
-    "  --data-dir DIR   where the game keeps its data (default $XDG_DATA_HOME/vantage)\n"
-    "  --verbose        log at debug level\n"
-    "  --window WxH     the window's size (default 1280x720)\n"
-    "  --fullscreen     fill the display\n"
-    "  --fixed-frame    1/60 s a frame whatever the clock, so a window run ends as a headless one\n"
-    "  --screenshot F   save the last frame as a PNG file at exit\n"
-    "  --help           this text\n";
+// Exit statuses (README.md lists them).
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;         // a bad command line or input script
+constexpr int kExitNotSaved = 3;      // the run ended, but its preferences could not be saved
+constexpr int kExitNoScreenshot = 4;  // the run ended, but the screenshot asked for was not saved
+
+// One simulated year: far beyond any test or session, and well inside the frame counter.
+constexpr double kMaxSeconds = 365.0 * 24 * 60 * 60;
 
 struct Options {
   bool headless = false;
   bool verbose = false;
   double seconds = 30;
   bool secondsGiven = false;
+  std::uint64_t seed = 1;
+  std::string inputFile;
+  std::string dataDir;
   int windowWidth = 1280, windowHeight = 720;
   bool fullScreen = false;
   bool fixedFrame = false;
   std::string screenshot;
-  std::uint64_t seed = 1;
-  std::string inputFile;
-  std::string dataDir;
 };
 
 template <class T>
@@ -51,67 +47,119 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// What an option does with its value (flags get none); an error text refuses the command line.
+using Apply = std::optional<std::string> (*)(Options&, std::string_view);
+
+struct OptionSpec {
+  const char* name;
+  const char* value;  // the value's name in the usage, or nullptr for a flag
+  const char* help;
+  Apply apply;
+};
+
+const OptionSpec kOptions[] = {
+    {"--headless", nullptr, "run without a window",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.headless = true;
+       return {};
+     }},
+    {"--seconds", "N", "seconds to run, 0 to 31536000 (one year); default 30 headless, a window until closed",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       double s = 0;
+       if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
+         return "--seconds needs a number of seconds from 0 to 31536000 (one simulated year)";
+       o.seconds = s;
+       o.secondsGiven = true;
+       return {};
+     }},
+    {"--seed", "S", "seed of the random generator (default 1)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (!ParseNumber(v, o.seed)) return "--seed needs a whole number";
+       return {};
+     }},
+    {"--input", "FILE", "a timed input script (see docs/input.md)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--input needs a file name";
+       o.inputFile = v;
+       return {};
+     }},
+    {"--data-dir", "DIR", "where the game keeps its data (default $XDG_DATA_HOME/vantage)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--data-dir needs a folder name";
+       o.dataDir = v;
+       return {};
+     }},
+    {"--verbose", nullptr, "log at debug level",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.verbose = true;
+       return {};
+     }},
+    {"--window", "WxH", "the window's size (default 1280x720)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       const std::size_t x = v.find('x');
+       if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+           !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 1 || o.windowHeight < 1 ||
+           o.windowWidth > 16384 || o.windowHeight > 16384)
+         return "--window needs a size such as 1280x720 (each side 1 to 16384)";
+       return {};
+     }},
+    {"--fullscreen", nullptr, "fill the display",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.fullScreen = true;
+       return {};
+     }},
+    {"--fixed-frame", nullptr, "1/60 s a frame whatever the clock, so a window run ends as a headless one",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.fixedFrame = true;
+       return {};
+     }},
+    {"--screenshot", "FILE", "save the last frame as a PNG file at exit",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--screenshot needs a file name";
+       o.screenshot = v;
+       return {};
+     }},
+};
+
+std::string Usage() {
+  std::string text = "usage: vantage";
+  for (const auto& o : kOptions) text += std::string(" [") + o.name + (o.value ? std::string(" ") + o.value : "") + "]";
+  text += "\n\n";
+  auto row = [&](std::string left, const char* help) {
+    left.resize(std::max<std::size_t>(left.size() + 1, 17), ' ');
+    text += "  " + left + help + "\n";
+  };
+  for (const auto& o : kOptions) row(std::string(o.name) + (o.value ? std::string(" ") + o.value : ""), o.help);
+  row("--help", "this text");
+  text +=
+      "\nexit status: 0 done, 2 bad command line or input script, 3 the run ended but its preferences could not "
+      "be saved, 4 the run ended but the screenshot could not be saved\n";
+  return text;
+}
+
 // Returns the exit code to stop with, or nothing to go on.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--seconds") {
-      if (!value(v) || !ParseNumber(v, o.seconds) || !(o.seconds >= 0)) {
-        std::fprintf(stderr, "vantage: --seconds needs a number of seconds\n%s", kUsage);
-        return 2;
-      }
-      o.secondsGiven = true;
-    } else if (a == "--seed") {
-      if (!value(v) || !ParseNumber(v, o.seed)) {
-        std::fprintf(stderr, "vantage: --seed needs a whole number\n%s", kUsage);
-        return 2;
-      }
-    } else if (a == "--input") {
-      if (!value(v)) {
-        std::fprintf(stderr, "vantage: --input needs a file\n%s", kUsage);
-        return 2;
-      }
-      o.inputFile = v;
-    } else if (a == "--data-dir") {
-      if (!value(v)) {
-        std::fprintf(stderr, "vantage: --data-dir needs a folder\n%s", kUsage);
-        return 2;
-      }
-      o.dataDir = v;
-    } else if (a == "--window") {
-      std::size_t x = std::string_view::npos;
-      if (value(v)) x = v.find('x');
-      if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
-          !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 1 || o.windowHeight < 1) {
-        std::fprintf(stderr, "vantage: --window needs a size such as 1280x720\n%s", kUsage);
-        return 2;
-      }
-    } else if (a == "--fullscreen") {
-      o.fullScreen = true;
-    } else if (a == "--fixed-frame") {
-      o.fixedFrame = true;
-    } else if (a == "--screenshot") {
-      if (!value(v) || v.empty()) {
-        std::fprintf(stderr, "vantage: --screenshot needs a file\n%s", kUsage);
-        return 2;
-      }
-      o.screenshot = v;
-    } else {
-      std::fprintf(stderr, "vantage: unknown option '%s'\n%s", argv[i], kUsage);
-      return 2;
+      std::fputs(Usage().c_str(), stdout);
+      return kExitOk;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const auto& candidate : kOptions)
+      if (a == candidate.name) spec = &candidate;
+    if (!spec) {
+      std::fprintf(stderr, "vantage: unknown option '%s'\n%s", argv[i], Usage().c_str());
+      return kExitUsage;
+    }
+    std::optional<std::string> error;
+    if (spec->value && i + 1 >= argc)
+      error = std::string(spec->name) + " needs a value (" + spec->value + ")";
+    else
+      error = spec->apply(o, spec->value ? std::string_view(argv[++i]) : std::string_view());
+    if (error) {
+      std::fprintf(stderr, "vantage: %s\n%s", error->c_str(), Usage().c_str());
+      return kExitUsage;
     }
   }
   return std::nullopt;
@@ -120,6 +168,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Engine::QuitSignals::Install();
   Options o;
   if (auto code = Parse(argc, argv, o)) return *code;
   Engine::Log::SetMinimumLevel(o.verbose ? Engine::LogLevel::Debug : Engine::LogLevel::Info);
@@ -134,7 +183,7 @@ int main(int argc, char** argv) {
     auto script = Engine::InputScript::Load(o.inputFile, error);
     if (!script) {
       std::fprintf(stderr, "vantage: %s\n", error.c_str());
-      return 2;
+      return kExitUsage;
     }
     run.input = std::make_shared<Engine::InputScript>(std::move(*script));
   }
@@ -154,9 +203,10 @@ int main(int argc, char** argv) {
   }
   if (!summary) summary = Engine::HeadlessRunner::Run(run, install);
   std::puts(summary->ToString().c_str());
+  if (!summary->notSaved.empty()) return kExitNotSaved;
   if (summary->screenshot && !summary->screenshot->ok) {
     std::fprintf(stderr, "vantage: no screenshot: %s\n", summary->screenshot->error.c_str());
-    return 1;
+    return kExitNoScreenshot;
   }
-  return 0;
+  return kExitOk;
 }

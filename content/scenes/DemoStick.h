@@ -8,7 +8,7 @@
 #include "engine/input/VirtualInput.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "game/camera/controls/StickControl.h"
+#include "game/ui/controls/StickControl.h"
 
 namespace Content {
 

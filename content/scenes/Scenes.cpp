@@ -12,10 +12,14 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/PlayerInfoManager.h"
+#include "game/characters/stats/GameStat.h"
+#include "game/characters/stats/LevelManager.h"
 #include "game/foundation/pool/PoolManager.h"
-#include "game/foundation/profile/SyncStoredData.h"
 #include "game/foundation/profile/SystemSettingsLoader.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
+#include "game/missions/events/GameEventManager.h"
+#include "game/ui/UIGame.h"
+#include "game/ui/menus/SyncStoredData.h"
 
 namespace Content {
 
@@ -27,6 +31,7 @@ void BuildSplash(Scene&) {
   // The first executor lives for the whole run; the game scene's copy gives way to it.
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PlayerInfoManager")->AddComponent<Game::Character::PlayerInfoManager>();
+  GameObject::Create("GameStat")->AddComponent<Game::Character::Stats::GameStat>();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");
@@ -53,6 +58,11 @@ void BuildGame(Scene& scene) {
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
   GameObject::Create("SystemSettings")->AddComponent<Game::GlobalComponent::SystemSettingsLoader>();
+  GameObject::Create("GameEventManager")->AddComponent<Game::GlobalComponent::GameEventManager>();
+  GameObject::Create("UIGame")->AddComponent<Game::UI::UIGame>();
+  auto* levels = GameObject::Create("LevelManager")->AddComponent<Game::Character::Stats::LevelManager>();
+  levels->ExpForFirstLevel = 1000;
+  levels->PercenOfExpForNextLevel = 0.1f;
   auto* city = GameObject::Create("City");
   for (int i = 0; i < 4; ++i) {
     auto* block = GameObject::Create("Block" + std::to_string(i), city->transform());

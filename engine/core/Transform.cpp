@@ -18,7 +18,26 @@ bool Finite(Quaternion q) {
 
 }  // namespace
 
-Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+// The same arithmetic as walking up the chain on every read, so cached and fresh values agree to the bit.
+void Transform::RefreshWorld() const {
+  if (parent_) {
+    if (parent_->worldDirty_) parent_->RefreshWorld();
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    lossyScale_ = Vector3::Scale(parent_->lossyScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    lossyScale_ = localScale_;
+  }
+  worldDirty_ = false;
+}
+
+void Transform::MarkWorldDirty() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (Transform* child : children_) child->MarkWorldDirty();
+}
 
 void Transform::SetPosition(Vector3 position) {
   if (!position.IsFinite()) {
@@ -26,6 +45,7 @@ void Transform::SetPosition(Vector3 position) {
     return;
   }
   localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  MarkWorldDirty();
   Touch();
 }
 
@@ -35,10 +55,9 @@ void Transform::SetLocalPosition(Vector3 p) {
     return;
   }
   localPosition_ = p;
+  MarkWorldDirty();
   Touch();
 }
-
-Quaternion Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion rotation) {
   if (!Finite(rotation)) {
@@ -47,6 +66,7 @@ void Transform::SetRotation(Quaternion rotation) {
   }
   rotation = rotation.Normalized();
   localRotation_ = parent_ ? (Quaternion::Inverse(parent_->Rotation()) * rotation).Normalized() : rotation;
+  MarkWorldDirty();
   Touch();
 }
 
@@ -56,6 +76,7 @@ void Transform::SetLocalRotation(Quaternion r) {
     return;
   }
   localRotation_ = r.Normalized();
+  MarkWorldDirty();
   Touch();
 }
 
@@ -70,11 +91,8 @@ void Transform::SetLocalScale(Vector3 s) {
     return;
   }
   localScale_ = s;
+  MarkWorldDirty();
   Touch();
-}
-
-Vector3 Transform::LossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -103,10 +121,20 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Log::Error("Transform '{0}' cannot be parented under itself or its own child '{1}'", Name(), parent->Name());
     return;
   }
-  Vector3 worldPos = Position();
-  Quaternion worldRot = Rotation();
-  Vector3 worldScale = LossyScale();
-  if (parent_) std::erase(parent_->children_, this);
+  Vector3 worldPos;
+  Quaternion worldRot;
+  Vector3 worldScale;
+  if (worldPositionStays) {
+    worldPos = Position();
+    worldRot = Rotation();
+    worldScale = LossyScale();
+  }
+  if (parent_) {
+    // Each child is listed once; the newest are last, and those leave first.
+    auto& siblings = parent_->children_;
+    auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (it != siblings.rend()) siblings.erase(std::next(it).base());
+  }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
@@ -114,6 +142,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->Rotation()) * worldRot).Normalized() : worldRot;
     localScale_ = parent_ ? SafeDiv(worldScale, parent_->LossyScale()) : worldScale;
   }
+  MarkWorldDirty();
   Touch();
   if (World* w = World::Current()) w->OnParentChanged(gameObject());
 }

@@ -12,11 +12,17 @@ enum class Space { World, Self };
 
 class Transform final : public Component {
  public:
-  Vector3 Position() const;
+  Vector3 Position() const {
+    if (worldDirty_) RefreshWorld();
+    return worldPosition_;
+  }
   void SetPosition(Vector3 position);
   Vector3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p);
-  Quaternion Rotation() const;
+  Quaternion Rotation() const {
+    if (worldDirty_) RefreshWorld();
+    return worldRotation_;
+  }
   void SetRotation(Quaternion rotation);
   Quaternion LocalRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion r);
@@ -28,7 +34,10 @@ class Transform final : public Component {
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 s);
   // Product of the scales up the chain (exact without rotated non-uniform parents).
-  Vector3 LossyScale() const;
+  Vector3 LossyScale() const {
+    if (worldDirty_) RefreshWorld();
+    return lossyScale_;
+  }
 
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
   Vector3 Right() const { return Rotation() * Vector3::Right(); }
@@ -77,6 +86,10 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void Touch() { hasChanged_ = true; }
+  // World placement is worked out when read, not when an ancestor moves. Below a dirty transform
+  // everything is dirty, so marking stops at the first one already marked.
+  void MarkWorldDirty();
+  void RefreshWorld() const;
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -84,6 +97,10 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   bool hasChanged_ = true;
+  mutable bool worldDirty_ = true;
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 lossyScale_{1, 1, 1};
 };
 
 }  // namespace Engine

@@ -29,6 +29,15 @@ struct Hasher {
   void Real(double v) { Int(static_cast<std::int64_t>(std::llround(v * 1e4))); }
 };
 
+// Marks a stretch in which hooks run while component states may lag behind their objects.
+struct Unsettled {
+  explicit Unsettled(int& depth) : depth_(depth) { ++depth_; }
+  ~Unsettled() { --depth_; }
+  Unsettled(const Unsettled&) = delete;
+  Unsettled& operator=(const Unsettled&) = delete;
+  int& depth_;
+};
+
 }  // namespace
 
 World::World(WorldSettings settings) : settings_(settings), id_(g_nextWorldId++) {
@@ -110,6 +119,7 @@ void World::Step(float frameSeconds) {
       Component* c = behaviours_[i];
       if (c && c->started_) CallHook(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFixedStep(static_cast<float>(fixed));
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(static_cast<float>(fixed));
     ResumeRoutines(WaitKind::FixedStep);
     time_.inFixedStep = false;
@@ -208,9 +218,12 @@ void World::FlushDeferredActivation() {
 bool World::ReconcileComponentState(Component* c, const std::shared_ptr<ObjectLife>& objectLife) {
   GameObject* go = c->gameObject_;
   if (c == go->transform_) return true;
-  auto life = c->Life();
+  // Hooks run from here while the states of the rest of the hierarchy may still lag behind.
+  const Unsettled unsettled(unsettled_);
   if (go->activeInHierarchy_ && !c->awakened_) {
     c->awakened_ = true;
+    // Held across the hook, which may destroy the component.
+    auto life = c->Life();
     CallHook(c, "Awake", [c] { c->Awake(); });
     if (!objectLife->alive || !life->alive) return objectLife->alive;
   }
@@ -243,23 +256,33 @@ void World::ReconcileComponent(Component* c) {
   ReconcileComponentState(c, go->Life());
 }
 
+bool World::Settled() const {
+  return suspendDepth_ == 0 && unsettled_ == 0 && !destroying_ && deferredActivation_.empty() &&
+         destroyComponents_.empty();
+}
+
 void World::Reconcile(GameObject* go) {
   Transform* parent = go->transform_->Parent();
   bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
   bool wasActive = go->activeInHierarchy_;
   go->activeInHierarchy_ = go->activeSelf_ && parentActive && go->scene_ != templateScene_.get();
+  // With every state in step and this object's activity as it was, no hook below would run.
+  if (go->activeInHierarchy_ == wasActive && Settled()) return;
   if (suspendDepth_ > 0) {
     if (!go->awaitingActivation_) {
       go->awaitingActivation_ = true;
       deferredActivation_.emplace_back(go);
     }
-  } else {
+  } else if (go->components_.size() > 1) {
+    // Held across the hooks, which may destroy the object; an object with only its transform has none.
     auto life = go->Life();
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
       if (!ReconcileComponentState(go->components_[i].get(), life)) return;
     }
-    if (wasActive && !go->activeInHierarchy_)
+    if (wasActive && !go->activeInHierarchy_ && !routines_.empty())
       for (auto& c : go->components_) StopAllRoutines(c.get());
+  } else if (wasActive && !go->activeInHierarchy_ && !routines_.empty()) {
+    StopAllRoutines(go->transform_);
   }
   Transform* t = go->transform_;
   for (std::size_t i = 0; i < t->children_.size(); ++i) Reconcile(t->children_[i]->gameObject());
@@ -395,6 +418,7 @@ void World::TearDownHierarchy(GameObject* go) {
 
 void World::DestroyObjectNow(GameObject* go) {
   if (!go->IsAlive()) return;
+  const Unsettled unsettled(unsettled_);
   go->destroyPending_ = true;
   go->activeInHierarchy_ = false;
   TearDownHierarchy(go);
@@ -427,6 +451,7 @@ void World::DestroyObjectNow(GameObject* go) {
 }
 
 void World::DestroyComponentNow(Component* c) {
+  const Unsettled unsettled(unsettled_);
   GameObject* go = c->gameObject_;
   if (c->live_) {
     c->live_ = false;

@@ -29,11 +29,12 @@ struct WorldSettings {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void BeginFrame() {}             // before the fixed steps: input
-  virtual void FixedStep(float /*dt*/) {}  // after components' fixed step: physics and contacts
-  virtual void Animate() {}                // after the frame step and routines
-  virtual void Render() {}                 // after the late step
-  virtual void EndFrame() {}               // after end-of-frame routines
+  virtual void BeginFrame() {}                   // before the fixed steps: input
+  virtual void BeforeFixedStep(float /*dt*/) {}  // after components' fixed step, before any system's
+  virtual void FixedStep(float /*dt*/) {}        // after components' fixed step: physics and contacts
+  virtual void Animate() {}                      // after the frame step and routines
+  virtual void Render() {}                       // after the late step
+  virtual void EndFrame() {}                     // after end-of-frame routines
   virtual void OnSceneUnloaded(Scene&) {}
   virtual std::uint64_t StateHash() const { return 0; }
 };
@@ -192,6 +193,9 @@ class World {
   void RemoveBehaviour(Component* c);
   void CompactBehaviours();
   void FlushDeferredActivation();
+  // True when every object's component states match its activity, so a walk that changes no
+  // activity can stop.
+  bool Settled() const;
   GameObject* BuildFromRecipe(std::string_view name, Scene* scene, const std::function<void(GameObject*)>& place);
   bool ReconcileComponentState(Component* c, const std::shared_ptr<ObjectLife>& objectLife);
   Scene* TargetScene();
@@ -229,6 +233,7 @@ class World {
   bool scenesDirty_ = false;
 
   int suspendDepth_ = 0;
+  int unsettled_ = 0;  // activation or destroy hooks running
   std::vector<Ref<GameObject>> deferredActivation_;
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;

@@ -8,7 +8,9 @@
 #include <array>
 #include <chrono>
 
+#include "engine/core/Log.h"
 #include "engine/platform/DesktopWindow.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/RunSession.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/render/Screen.h"
@@ -92,6 +94,10 @@ std::optional<RunSummary> DesktopRunner::Run(const DesktopOptions& options, cons
     double simulated = 0;
     auto last = std::chrono::steady_clock::now();
     for (std::int64_t frame = 0;; ++frame) {
+      if (QuitSignals::Requested()) {
+        Log::Info("Window run: quitting on signal {0} after {1} frames", QuitSignals::Requested(), frame);
+        break;
+      }
       if (!options.untilClosed) {
         if (options.fixedFrame ? frame >= fixedFrames : simulated >= options.run.seconds) break;
       }

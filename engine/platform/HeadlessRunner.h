@@ -37,13 +37,16 @@ struct RunSummary {
   std::string backend;  // the render backend's name
   // Only when a screenshot was asked for.
   std::optional<CaptureResult> screenshot;
+  // Empty when every preference change reached the disk; else what was not saved, and why.
+  std::string notSaved;
 
   std::string ToString() const;
 };
 
 class HeadlessRunner {
  public:
-  // The setup registers scenes and templates into the fresh world before the first frame.
+  // The setup registers scenes and templates into the fresh world before the first frame. The run
+  // ends early, with the quit hooks, when QuitSignals reports a signal.
   using Setup = std::function<void(World&)>;
   static RunSummary Run(const HeadlessOptions& options, const Setup& setup);
 };

@@ -4,6 +4,7 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/PreferenceSaveRetry.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -33,6 +34,7 @@ RunSession::RunSession(const HeadlessOptions& options, const HeadlessRunner::Set
   if (options.input) input.SetSource(options.input);
   world.GetSystem<EventSystem>();
   world.GetSystem<GuiSystem>();
+  world.GetSystem<PreferenceSaveRetry>();
   world.GetSystem<CanvasSystem>();
   world.GetSystem<RenderSystem>();
   if (setup) setup(world);
@@ -45,7 +47,9 @@ RunSession::~RunSession() {
 }
 
 std::int64_t RunSession::FixedFrameCount() const {
-  return static_cast<std::int64_t>(std::llround(options_.seconds / options_.frameSeconds));
+  // The command line refuses other lengths; a caller's bad one runs no frame rather than overflow.
+  const double wanted = options_.seconds / options_.frameSeconds;
+  return std::isfinite(wanted) && wanted >= 0 && wanted < 1e15 ? static_cast<std::int64_t>(std::llround(wanted)) : 0;
 }
 
 RunSummary RunSession::Finish(double simulatedSeconds) {
@@ -61,6 +65,15 @@ RunSummary RunSession::Finish(double simulatedSeconds) {
   s.liveObjects = world.LiveObjectCount();
   s.stateHash = world.StateHash();
   if (Scene* active = world.ActiveScene()) s.activeScene = active->Name();
+  if (!options_.inMemoryStore) {
+    const PreferenceStore& used = Prefs::Current();
+    if (used.IsReadOnly())
+      s.notSaved = "nothing was saved: the preferences were read-only this run";
+    else if (used.IsInMemory())
+      s.notSaved = "nothing was saved: the preference store could not be opened";
+    else if (used.HasUnsavedChanges())
+      s.notSaved = "the last preference changes were not saved";
+  }
   if (previousStore_) Prefs::SetCurrent(std::move(previousStore_));
   s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   return s;

@@ -2,9 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/FolderLock.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <system_error>
@@ -66,6 +69,39 @@ bool MoveAside(const fs::path& file, fs::path& aside, std::string& error) {
   return true;
 }
 
+// When the store's -shm differs in mode or owner from the store itself, SQLite may read through it
+// but never write: the message names it, since removing it (with no game running) mends that.
+std::string ShmHint(const fs::path& file) {
+  struct stat store {};
+  struct stat shm {};
+  const fs::path shmPath = Companion(file, "-shm");
+  if (::stat(file.c_str(), &store) != 0 || ::stat(shmPath.c_str(), &shm) != 0) return {};
+  const unsigned storeMode = store.st_mode & 07777;
+  const unsigned shmMode = shm.st_mode & 07777;
+  if (storeMode == shmMode && store.st_uid == shm.st_uid) return {};
+  return Log::Format(
+      "; {0} has mode {1:04o} and owner {2}, the store mode {3:04o} and owner {4}, which blocks every write: "
+      "remove it while no game runs",
+      shmPath.string(), shmMode, shm.st_uid, storeMode, store.st_uid);
+}
+
+// A file name as an SQLite URI path: every byte outside the unreserved set is percent-encoded.
+std::string UriPath(const fs::path& file) {
+  std::string absolute = fs::absolute(file).string();
+  std::string out;
+  for (unsigned char c : absolute) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      static constexpr char hex[] = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 struct PrefsState {
   std::unique_ptr<PreferenceStore> current;
 };
@@ -77,21 +113,49 @@ PrefsState& State() {
 
 }  // namespace
 
+PreferenceStore::PreferenceStore() = default;
+
 std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
   return std::unique_ptr<PreferenceStore>(new PreferenceStore());
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenInDataFolder() {
-  return Open(DataFolder::Path() / DefaultFileName);
+  const fs::path folder = DataFolder::Path();
+  auto lock = std::make_unique<FolderLock>(folder);
+  std::unique_ptr<PreferenceStore> store;
+  if (lock->GetState() == FolderLock::State::HeldByAnother) {
+    Log::Warning(
+        "PreferenceStore: another game is using the data folder {0}; this run reads its preferences and saves nothing",
+        folder.string());
+    store = Open(folder / DefaultFileName, Access::ReadOnly);
+  } else {
+    // Without a lock file (a read-only folder) there is nobody to race: nothing can write there.
+    if (lock->GetState() == FolderLock::State::Unavailable)
+      Log::Debug("PreferenceStore: no lock on {0} ({1})", folder.string(), lock->Error());
+    store = Open(folder / DefaultFileName);
+  }
+  store->lock_ = std::move(lock);
+  return store;
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file) {
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file, Access access) {
   std::unique_ptr<PreferenceStore> store(new PreferenceStore());
   store->path_ = file;
+  std::string reason;
+  if (access == Access::ReadOnly) {
+    if (store->OpenForReading(reason)) {
+      store->readOnly_ = true;
+      Log::Debug("PreferenceStore: read {0} values from {1}, which this run does not write", store->Count(),
+                 file.string());
+    } else {
+      Log::Error("PreferenceStore: cannot read {0} ({1}); preferences are kept in memory only for this run",
+                 file.string(), reason);
+    }
+    return store;
+  }
+
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-
-  std::string reason;
   OpenResult result = store->OpenDatabase(reason);
   if (result == OpenResult::Unusable) {
     store->CloseDatabase();
@@ -112,8 +176,16 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file) {
   if (result != OpenResult::Ok) {
     store->CloseDatabase();
     store->values_.clear();
-    Log::Error("PreferenceStore: cannot open {0} ({1}); preferences are kept in memory only for this run",
-               file.string(), reason);
+    const std::string hint = ShmHint(file);
+    std::string readReason;
+    if (store->OpenForReading(readReason)) {
+      store->readOnly_ = true;
+      Log::Error("PreferenceStore: cannot write {0} ({1}{2}); read its {3} values, and nothing will be saved this run",
+                 file.string(), reason, hint, store->Count());
+    } else {
+      Log::Error("PreferenceStore: cannot open {0} ({1}{2}); preferences are kept in memory only for this run",
+                 file.string(), reason, hint);
+    }
   }
   return store;
 }
@@ -123,10 +195,11 @@ PreferenceStore::OpenResult PreferenceStore::OpenDatabase(std::string& reason) {
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     reason = db_ ? LastError() : sqlite3_errstr(rc);
+    CloseDatabase();
     return OpenResult::CannotOpen;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, QuitSaveWaitMs);
 
   // The check comes first: it is also what finds a file that is no database at all. Only a verdict
   // on the content counts as unusable; a locked or unreadable file is left where it is.
@@ -166,30 +239,76 @@ PreferenceStore::OpenResult PreferenceStore::OpenDatabase(std::string& reason) {
   }
 
   // WAL keeps a commit to one fsync'd append; FULL makes that fsync happen before COMMIT returns.
-  sqlite3_stmt* mode = nullptr;
+  // The switch answers "busy" at once while another process opens the same fresh file (it takes no
+  // busy wait); it is tried again for a while, and only a mode that really is not WAL is worth a
+  // warning.
   std::string journal;
-  if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
-      sqlite3_step(mode) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(mode, 0);
-    journal = text ? reinterpret_cast<const char*>(text) : "";
-  }
-  sqlite3_finalize(mode);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitSaveWaitMs);
+  while ((journal = JournalMode("PRAGMA journal_mode=WAL")).empty() &&
+         (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < giveUp)
+    sqlite3_sleep(2);
   if (journal != "wal")
     Log::Warning("PreferenceStore: {0} cannot use a write-ahead log (journal mode \"{1}\"); commits stay atomic",
-                 path_.string(), journal);
+                 path_.string(), journal.empty() ? LastError() : journal);
   if (!Exec("PRAGMA synchronous=FULL", &reason) || !Exec(kSchema, &reason)) return OpenResult::CannotOpen;
+
+  // A file that opened but cannot take a write (read-only file or folder, a -shm it may not write)
+  // would fail every save; it is read-only for this run instead. A busy writer is no such verdict.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    reason = "the file is read-only";
+    return OpenResult::CannotOpen;
+  }
+  if (!Exec("BEGIN IMMEDIATE", &reason)) {
+    if ((sqlite3_extended_errcode(db_) & 0xff) != SQLITE_BUSY) return OpenResult::CannotOpen;
+  } else {
+    Exec("ROLLBACK");
+  }
 
   if (!Prepare(&begin_, "BEGIN IMMEDIATE", reason) || !Prepare(&commit_, "COMMIT", reason) ||
       !Prepare(&rollback_, "ROLLBACK", reason) ||
       !Prepare(&upsert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", reason) ||
-      !Prepare(&deleteOne_, "DELETE FROM prefs WHERE key = ?1", reason) ||
-      !Prepare(&deleteAll_, "DELETE FROM prefs", reason) || !LoadRows(reason)) {
+      !Prepare(&deleteOne_, "DELETE FROM prefs WHERE key = ?1", reason) || !LoadRows(reason)) {
     // Damage the check missed, or a table it cannot use; a busy or failing disk is no verdict.
     int primary = sqlite3_errcode(db_) & 0xff;
     bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
     return damaged ? OpenResult::Unusable : OpenResult::CannotOpen;
   }
   return OpenResult::Ok;
+}
+
+std::string PreferenceStore::JournalMode(const char* pragma) {
+  sqlite3_stmt* mode = nullptr;
+  std::string journal;
+  if (sqlite3_prepare_v2(db_, pragma, -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(mode, 0);
+    journal = text ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(mode);
+  return journal;
+}
+
+bool PreferenceStore::OpenForReading(std::string& reason) {
+  // mode=ro reads the file with its write-ahead log. Where SQLite cannot make the log's index (a
+  // read-only folder without a -shm, a full disk), only immutable reads the file, without the log.
+  for (const char* option : {"mode=ro", "immutable=1"}) {
+    CloseDatabase();
+    values_.clear();
+    const std::string uri = "file:" + UriPath(path_) + "?" + option;
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+      reason = db_ ? LastError() : sqlite3_errstr(rc);
+      CloseDatabase();
+      continue;
+    }
+    sqlite3_busy_timeout(db_, QuitSaveWaitMs);
+    bool read = LoadRows(reason);
+    // A database without the table yet holds no preferences.
+    if (!read && reason.find("no such table") != std::string::npos) read = true;
+    CloseDatabase();
+    if (read) return true;
+  }
+  values_.clear();
+  return false;
 }
 
 bool PreferenceStore::LoadRows(std::string& reason) {
@@ -230,21 +349,20 @@ bool PreferenceStore::LoadRows(std::string& reason) {
 }
 
 PreferenceStore::~PreferenceStore() {
-  if (db_ && inTransaction_)
-    Log::Debug("PreferenceStore: closing {0} without saving; its unsaved changes are dropped", path_.string());
+  if (db_ && !pending_.empty())
+    Log::Debug("PreferenceStore: closing {0} without saving; its {1} unsaved changes are dropped", path_.string(),
+               pending_.size());
   CloseDatabase();
 }
 
 void PreferenceStore::CloseDatabase() {
   if (!db_) return;
-  if (inTransaction_) sqlite3_step(rollback_);
-  for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &upsert_, &deleteOne_, &deleteAll_}) {
+  for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &upsert_, &deleteOne_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
   sqlite3_close_v2(db_);
   db_ = nullptr;
-  inTransaction_ = false;
 }
 
 std::string PreferenceStore::LastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
@@ -300,51 +418,32 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) { 
 void PreferenceStore::Put(std::string_view key, Value value) {
   auto it = values_.find(key);
   if (it != values_.end()) {
-    // Writing what is already there (open transaction included) changes nothing on disk.
+    // Writing what is already there changes nothing on disk.
     if (it->second == value) return;
     it->second = std::move(value);
   } else {
-    it = values_.emplace(std::string(key), std::move(value)).first;
+    values_.emplace(std::string(key), std::move(value));
   }
-  dirty_ = true;
-  if (!db_ || needsRewrite_) return;
-  if (!BeginIfNeeded() || !WriteRow(it->first, it->second)) WriteFailed("writing a value");
+  if (pending_.find(key) == pending_.end()) pending_.emplace(key);
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
-  dirty_ = true;
-  if (!db_ || needsRewrite_) return;
-  if (!BeginIfNeeded()) return WriteFailed("deleting a value");
-  BindBytes(deleteOne_, 1, key);
-  int rc = sqlite3_step(deleteOne_);
-  sqlite3_reset(deleteOne_);
-  sqlite3_clear_bindings(deleteOne_);
-  if (rc != SQLITE_DONE) WriteFailed("deleting a value");
+  if (pending_.find(key) == pending_.end()) pending_.emplace(key);
 }
 
 void PreferenceStore::DeleteAll() {
-  if (values_.empty()) return;
+  for (const auto& entry : values_) pending_.insert(entry.first);
   values_.clear();
-  dirty_ = true;
-  if (!db_ || needsRewrite_) return;
-  if (!BeginIfNeeded()) return WriteFailed("deleting every value");
-  int rc = sqlite3_step(deleteAll_);
-  sqlite3_reset(deleteAll_);
-  if (rc != SQLITE_DONE) WriteFailed("deleting every value");
 }
 
-bool PreferenceStore::BeginIfNeeded() {
-  // Some failures (a full disk) roll the transaction back by themselves.
-  if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
-  if (inTransaction_) return true;
-  int rc = sqlite3_step(begin_);
-  sqlite3_reset(begin_);
-  if (rc != SQLITE_DONE) return false;
-  inTransaction_ = true;
-  return true;
+bool PreferenceStore::Step(sqlite3_stmt* statement) {
+  int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return rc == SQLITE_DONE;
 }
 
 bool PreferenceStore::WriteRow(std::string_view key, const Value& value) {
@@ -358,57 +457,61 @@ bool PreferenceStore::WriteRow(std::string_view key, const Value& value) {
   } else {
     BindBytes(upsert_, 3, std::get<std::string>(value));
   }
-  int rc = sqlite3_step(upsert_);
-  sqlite3_reset(upsert_);
-  sqlite3_clear_bindings(upsert_);
-  return rc == SQLITE_DONE;
+  return Step(upsert_);
 }
 
-void PreferenceStore::WriteFailed(const char* what) {
-  Log::Error("PreferenceStore: {0} in {1} failed: {2}; the next save writes the whole store", what, path_.string(),
-             LastError());
-  needsRewrite_ = true;
+bool PreferenceStore::DeleteRow(std::string_view key) {
+  BindBytes(deleteOne_, 1, key);
+  return Step(deleteOne_);
 }
 
-bool PreferenceStore::Rewrite() {
-  if (!BeginIfNeeded()) return false;
-  int rc = sqlite3_step(deleteAll_);
-  sqlite3_reset(deleteAll_);
-  if (rc != SQLITE_DONE) return false;
-  for (const auto& [key, value] : values_)
-    if (!WriteRow(key, value)) return false;
-  needsRewrite_ = false;
+bool PreferenceStore::Commit(int waitMs, std::string& error) {
+  sqlite3_busy_timeout(db_, waitMs);
+  auto fail = [&] {
+    error = LastError();
+    // Some failures (a full disk) roll the transaction back by themselves.
+    if (!sqlite3_get_autocommit(db_)) Step(rollback_);
+    return false;
+  };
+  if (!Step(begin_)) return fail();
+  for (const std::string& key : pending_) {
+    auto it = values_.find(key);
+    if (!(it != values_.end() ? WriteRow(key, it->second) : DeleteRow(key))) return fail();
+  }
+  if (!Step(commit_)) return fail();
+  pending_.clear();
   return true;
 }
 
-bool PreferenceStore::Save() {
+bool PreferenceStore::Save(int waitMs, bool atQuit) {
   if (!db_) {
-    dirty_ = false;
+    // Only a store made without a file is "saved" in memory; a read-only one or one whose file
+    // failed keeps its changes pending and says so.
+    if (!CanSave()) return false;
+    pending_.clear();
     return true;
   }
-  if (needsRewrite_ && !Rewrite()) {
-    Log::Error("PreferenceStore: saving {0} failed: {1}", path_.string(), LastError());
-    needsRewrite_ = true;
-    return false;
-  }
-  if (!inTransaction_) {
-    dirty_ = false;
+  if (pending_.empty()) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (!atQuit && failedSaves_ > 0 && now < retryAfter_) return false;
+  std::string error;
+  if (Commit(waitMs, error)) {
+    if (failedSaves_ > 0)
+      Log::Info("PreferenceStore: saved {0} again (failed tries before: {1})", path_.string(), failedSaves_);
+    failedSaves_ = 0;
     return true;
   }
-  int rc = sqlite3_step(commit_);
-  sqlite3_reset(commit_);
-  if (rc == SQLITE_DONE) {
-    inTransaction_ = false;
-    dirty_ = false;
-    return true;
-  }
-  Log::Error("PreferenceStore: saving {0} failed: {1}", path_.string(), LastError());
-  // A failed commit may have rolled the transaction back; memory still has every change.
-  if (sqlite3_get_autocommit(db_)) {
-    inTransaction_ = false;
-    needsRewrite_ = true;
-  }
+  // The first failure of a run of them is an error; the retries that follow stay quiet.
+  if (failedSaves_ == 0 || atQuit)
+    Log::Error("PreferenceStore: saving {0} failed: {1}{2}; {3} changed keys {4}", path_.string(), error,
+               ShmHint(path_), pending_.size(), atQuit ? "are not saved" : "stay pending and are saved again later");
+  ++failedSaves_;
+  retryAfter_ = now + std::chrono::milliseconds(RetryIntervalMs);
   return false;
+}
+
+void PreferenceStore::RetryFailedSave() {
+  if (failedSaves_ > 0 && std::chrono::steady_clock::now() >= retryAfter_) Save();
 }
 
 PreferenceStore& Prefs::Current() {

@@ -1,6 +1,7 @@
 #pragma once
 // The key-value preference store: each key holds one int, float or string. Reads come from memory;
-// writes go into one open SQLite transaction that Save commits, durably, before it returns.
+// Save commits the changed keys to SQLite in one transaction, durably, before it returns.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 struct sqlite3;
@@ -15,19 +17,30 @@ struct sqlite3_stmt;
 
 namespace Engine {
 
+class FolderLock;
+
 class PreferenceStore {
  public:
   // The numbers are the file format: they are what the kind column holds.
   enum class Kind : std::uint8_t { Int = 1, Float = 2, String = 3 };
   using Value = std::variant<int, float, std::string>;
+  enum class Access { ReadWrite, ReadOnly };
 
   static constexpr const char* DefaultFileName = "preferences.sqlite";
+  // How long a save waits for another writer's lock: a frame's save only a few milliseconds (it
+  // is retried later), the save at quit long enough to outwait an ordinary commit.
+  static constexpr int FrameSaveWaitMs = 4;
+  static constexpr int QuitSaveWaitMs = 2000;
+  // After a failed save, further saves wait this long before they try again.
+  static constexpr int RetryIntervalMs = 50;
 
   // Opens (or creates) the store in a file. A file that fails its integrity check, or is no store
-  // at all, is moved aside under a time-stamped name and a fresh store starts; a file that cannot
-  // be opened leaves a store in memory. Both are logged as errors.
-  static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file);
-  // The application's store: DefaultFileName in the data folder.
+  // at all, is moved aside under a time-stamped name and a fresh store starts. A file that can be
+  // read but not written gives a read-only store with every stored value; one that cannot even be
+  // read leaves a store in memory. All three are logged as errors. ReadOnly never writes the file.
+  static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file, Access access = Access::ReadWrite);
+  // The application's store: DefaultFileName in the data folder, under the folder's lock. When
+  // another process holds the lock the store is read-only for this run.
   static std::unique_ptr<PreferenceStore> OpenInDataFolder();
   // A store with no file, for tests; Save only marks it clean.
   static std::unique_ptr<PreferenceStore> InMemory();
@@ -48,20 +61,31 @@ class PreferenceStore {
   bool HasKey(std::string_view key) const;
   std::optional<Kind> KindOf(std::string_view key) const;
   void DeleteKey(std::string_view key);
+  // Deletes every key this store holds.
   void DeleteAll();
   std::size_t Count() const { return values_.size(); }
 
-  // Commits every change since the last save; true once it is on disk. On failure the changes stay
-  // in memory and the next save writes the whole store again.
-  bool Save();
-  bool HasUnsavedChanges() const { return dirty_; }
+  // Commits the keys changed or deleted since the last successful save, and only those; true once
+  // they are on disk. On failure they stay pending and a later save tries again (saves within
+  // RetryIntervalMs of a failure return false at once, so a locked file costs a frame at most
+  // FrameSaveWaitMs). False on a read-only store, or one whose file could not be opened.
+  bool Save() { return Save(FrameSaveWaitMs, false); }
+  bool HasUnsavedChanges() const { return !pending_.empty(); }
+  // For the frame loop: retries a failed save once its interval has passed.
+  void RetryFailedSave();
+  bool HasFailedSave() const { return failedSaves_ > 0; }
 
-  // Lifecycle hooks: leaving the foreground or quitting saves.
+  // Lifecycle hooks: leaving the foreground or quitting saves; quitting waits longer for a lock.
   void OnApplicationPause() { Save(); }
-  void OnApplicationQuit() { Save(); }
+  void OnApplicationQuit() { Save(QuitSaveWaitMs, true); }
 
-  // No file behind it: made so, or its file could not be opened.
-  bool IsInMemory() const { return db_ == nullptr; }
+  // No file behind it: made so, or its file could be neither written nor read.
+  bool IsInMemory() const { return db_ == nullptr && !readOnly_; }
+  // Read from a file that this run does not write (another game holds the folder, or the file
+  // cannot be written); changes stay in memory.
+  bool IsReadOnly() const { return readOnly_; }
+  // Changes reach a file: neither read-only nor a fallback in memory.
+  bool CanSave() const { return db_ != nullptr || (path_.empty() && !readOnly_); }
   const std::filesystem::path& FilePath() const { return path_; }
 
  private:
@@ -69,19 +93,23 @@ class PreferenceStore {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
+  using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
   enum class OpenResult { Ok, Unusable, CannotOpen };
 
-  PreferenceStore() = default;
+  PreferenceStore();
   OpenResult OpenDatabase(std::string& reason);
+  bool OpenForReading(std::string& reason);
   void CloseDatabase();
   bool Exec(const char* sql, std::string* reason = nullptr);
   bool Prepare(sqlite3_stmt** statement, const char* sql, std::string& reason);
   bool LoadRows(std::string& reason);
   void Put(std::string_view key, Value value);
-  bool BeginIfNeeded();
+  bool Save(int waitMs, bool atQuit);
+  bool Commit(int waitMs, std::string& error);
+  std::string JournalMode(const char* pragma);
+  bool Step(sqlite3_stmt* statement);
   bool WriteRow(std::string_view key, const Value& value);
-  bool Rewrite();
-  void WriteFailed(const char* what);
+  bool DeleteRow(std::string_view key);
   std::string LastError() const;
 
   std::filesystem::path path_;
@@ -91,12 +119,14 @@ class PreferenceStore {
   sqlite3_stmt* rollback_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* deleteOne_ = nullptr;
-  sqlite3_stmt* deleteAll_ = nullptr;
   std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
-  bool inTransaction_ = false;
-  bool dirty_ = false;
-  // Set when the file may no longer match memory (a failed write or commit).
-  bool needsRewrite_ = false;
+  // Keys changed or deleted since the last successful save: a key in values_ is written, one
+  // missing from it deleted. Nothing else is ever written, so another writer's rows stay.
+  KeySet pending_;
+  bool readOnly_ = false;
+  int failedSaves_ = 0;
+  std::chrono::steady_clock::time_point retryAfter_;
+  std::unique_ptr<FolderLock> lock_;
 };
 
 // The store the game calls: the application opens one at start-up and installs it; tests install

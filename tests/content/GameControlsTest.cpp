@@ -5,9 +5,9 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
-#include "game/camera/controls/Controls.h"
-#include "game/camera/controls/ControlsPanelManager.h"
 #include "game/camera/input/InputManager.h"
+#include "game/ui/controls/Controls.h"
+#include "game/ui/controls/ControlsPanelManager.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;

@@ -6,7 +6,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/foundation/profile/BaseProfile.h"
-#include "game/foundation/profile/SyncStoredData.h"
+#include "game/ui/menus/SyncStoredData.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;

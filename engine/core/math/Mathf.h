@@ -66,6 +66,18 @@ inline float SmoothStep(float from, float to, float t) {
 
 inline bool IsFinite(float v) { return std::isfinite(v); }
 
+// Critically damped smoothing toward target: the spring that settles fastest without overshoot.
+// currentVelocity carries the motion from call to call; the step never moves faster than maxSpeed
+// and never passes the target. A step of zero (or less) leaves both values unchanged.
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
+inline float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime) {
+  return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, deltaTime);
+}
+// The same in degrees, the short way round.
+float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                      float deltaTime);
+
 // Smooth 2D noise in [0, 1]; the same inputs always give the same value.
 float PerlinNoise(float x, float y);
 

@@ -64,6 +64,9 @@ struct Vector2 {
     float sign = Mathf::Sign(from.x * to.y - from.y * to.x);
     return Angle(from, to) * sign;
   }
+  // Critically damped, as Mathf::SmoothDamp, with the speed limit on the vector's length.
+  static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity, float smoothTime, float maxSpeed,
+                            float deltaTime);
 };
 
 struct Vector3 {
@@ -145,6 +148,13 @@ struct Vector3 {
   // Signed by the side of the axis the turn goes round: positive is clockwise seen from above for axis up.
   static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
     return Angle(from, to) * Mathf::Sign(Dot(axis, Cross(from, to)));
+  }
+  // Critically damped, as Mathf::SmoothDamp, with the speed limit on the vector's length.
+  static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime, float maxSpeed,
+                            float deltaTime);
+  static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
+                            float deltaTime) {
+    return SmoothDamp(current, target, currentVelocity, smoothTime, Mathf::Infinity, deltaTime);
   }
 };
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "game/camera/controls/Controls.h"
-#include "game/foundation/kit/CursorLocking.h"
+#include "game/foundation/utils/CursorLocking.h"
+#include "game/ui/controls/Controls.h"
 
 namespace Game::Character::Input {
 

@@ -8,6 +8,7 @@
 #include "engine/core/Singleton.h"
 #include "game/foundation/profile/BaseProfile.h"
 #include "game/foundation/profile/EnumNames.h"
+#include "game/ui/UIGame.h"
 
 namespace Game::Character {
 
@@ -258,6 +259,17 @@ void PlayerInfoManager::OnSceneLoaded(Engine::Scene& scene) {
                    Saturate(static_cast<std::int64_t>(GetInfoValue(PlayerInfoType::TotalReceivedMoney)) + change));
     }
   });
+  if (scene.Name() == "Game") {
+    if (UI::UIGame* ui = UI::UIGame::Instance()) {
+      Engine::Ref<PlayerInfoManager> self;
+      self = this;
+      ui->OnPausePanelOpen.Add(
+          [self] {
+            if (PlayerInfoManager* manager = self.Get()) manager->SaveAllInfoValues();
+          },
+          this);
+    }
+  }
 }
 
 void PlayerInfoManager::OnSceneUnloaded(Engine::Scene& scene) {

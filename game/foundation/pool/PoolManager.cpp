@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
-#include "game/foundation/hub/GameManager.h"
+#include "game/foundation/managers/GameManager.h"
 
 namespace Game::GlobalComponent {
 
@@ -87,6 +87,7 @@ GameObject* PoolManager::MakeCopy(PoolConfig& config, std::vector<Ref<GameObject
   copy->transform()->SetPosition(Engine::Vector3::Zero());
   copy->SetActive(false);
   PooledItem& item = items[copy->GetInstanceID()];
+  item.object = copy;
   item.config = &config;
   item.vacant = &vacant;
   Initables(copy, item);  // worked out now, so that lending allocates nothing
@@ -167,7 +168,10 @@ GameObject* PoolManager::Lend(Pool& pool, Engine::Vector3 position, Engine::Quat
   PooledItem& item = items[go->GetInstanceID()];
   item.lent = true;
   ++item.lending;
-  activeItems.push_back(vacant.back());
+  item.previousLent = lastLent;
+  item.nextLent = nullptr;
+  (lastLent ? lastLent->nextLent : firstLent) = &item;
+  lastLent = &item;
   if (IsDebug) {
     item.debugTracked = true;
     item.lentAt = Engine::Time::TimeSinceLevelLoad();
@@ -185,19 +189,13 @@ GameObject* PoolManager::Lend(Pool& pool, Engine::Vector3 position, Engine::Quat
 const std::vector<IInitable*>& PoolManager::Initables(GameObject* go, PooledItem& item) {
   InitableCalls& cache = item.initables;
   const auto& components = go->Components();
-  // Same components of the same types in the same order give the same calls.
+  // The same components in the same order give the same calls.
   bool same = cache.shape.size() == components.size();
-  for (std::size_t i = 0; same && i < components.size(); ++i) {
-    const Engine::Component* c = components[i].get();
-    same = cache.shape[i].first == c && cache.shape[i].second == &typeid(*c);
-  }
+  for (std::size_t i = 0; same && i < components.size(); ++i) same = cache.shape[i] == components[i]->GetInstanceID();
   if (same) return cache.calls;
 
   cache.shape.clear();
-  for (const auto& owned : components) {
-    const Engine::Component* c = owned.get();
-    cache.shape.emplace_back(c, &typeid(*c));
-  }
+  for (const auto& owned : components) cache.shape.push_back(owned->GetInstanceID());
   // Copies come from the template's own recipe, so their components have exactly its types. A
   // component listed twice is called twice.
   cache.calls.clear();
@@ -231,10 +229,9 @@ bool PoolManager::ReturnToPool(GameObject* poolingObject) {
   PooledItem* item = FindLent(poolingObject);
   if (!item) return poolingObject->transform()->IsChildOf(transform());
 
-  Ref<GameObject> returning = poolingObject;
   eventProcessor.RunBeforeReturn(poolingObject);
   // A callback may have returned or destroyed the object itself.
-  if (!returning) return false;
+  if (!item->object) return false;
   if (!item->lent) return true;
 
   poolingObject->SetActive(false);
@@ -244,10 +241,10 @@ bool PoolManager::ReturnToPool(GameObject* poolingObject) {
 
   item->lent = false;
   item->debugTracked = false;
-  auto inUse = std::find_if(activeItems.begin(), activeItems.end(),
-                            [poolingObject](const Ref<GameObject>& r) { return r.Raw() == poolingObject; });
-  if (inUse != activeItems.end()) activeItems.erase(inUse);
-  item->vacant->emplace_back(poolingObject);
+  (item->previousLent ? item->previousLent->nextLent : firstLent) = item->nextLent;
+  (item->nextLent ? item->nextLent->previousLent : lastLent) = item->previousLent;
+  item->previousLent = item->nextLent = nullptr;
+  item->vacant->push_back(item->object);
   // At the origin first, while it is still a root: the move under the wrapper keeps that place.
   Engine::Transform* t = poolingObject->transform();
   t->SetPosition(Engine::Vector3::Zero());
@@ -299,12 +296,10 @@ void PoolManager::DebugSlowUpdate() {
   if (!IsDebug) return;
   DebugArray.clear();
   std::string text;
-  for (const auto& r : activeItems) {
-    GameObject* go = r.Get();
-    if (!go) continue;
-    const PooledItem* item = FindLent(go);
-    if (!item || !item->debugTracked) continue;
-    DebugArray.push_back(r);
+  for (const PooledItem* item = firstLent; item; item = item->nextLent) {
+    GameObject* go = item->object.Get();
+    if (!go || !item->debugTracked) continue;
+    DebugArray.push_back(item->object);
     text += fmt::format("{} {}\n", item->lentAt, go->ToString());
   }
   if (Game::Managers::GameManager::ShowDebugs) Engine::Log::Info("{0}", text);

@@ -113,9 +113,8 @@ class PoolManager : public Engine::Component {
   template <class T>
   int GetItemInUse(std::span<T*> array) const {
     std::size_t count = 0;
-    for (const auto& item : activeItems) {
-      if (count >= array.size()) break;
-      if (Engine::GameObject* go = item.Get())
+    for (const PooledItem* item = firstLent; item && count < array.size(); item = item->nextLent) {
+      if (Engine::GameObject* go = item->object.Get())
         if (T* c = go->GetComponent<T>()) array[count++] = c;
     }
     return static_cast<int>(count);
@@ -136,12 +135,13 @@ class PoolManager : public Engine::Component {
 
   // The IInitable calls of one object, worked out again whenever its components change.
   struct InitableCalls {
-    std::vector<std::pair<const Engine::Component*, const std::type_info*>> shape;
+    std::vector<int> shape;  // the components' instance ids, which are never reused
     std::vector<IInitable*> calls;
   };
 
   // What the manager knows of each object a pool has made.
   struct PooledItem {
+    Engine::Ref<Engine::GameObject> object;
     PoolConfig* config = nullptr;
     std::vector<Engine::Ref<Engine::GameObject>>* vacant = nullptr;
     bool lent = false;
@@ -149,6 +149,9 @@ class PoolManager : public Engine::Component {
     bool debugTracked = false;
     float lentAt = 0;
     InitableCalls initables;
+    // The lent objects in lending order, so that a return unlinks its own entry without a search.
+    PooledItem* previousLent = nullptr;
+    PooledItem* nextLent = nullptr;
   };
 
   static Engine::GameObject* ObjectOf(Engine::GameObject* go) { return go; }
@@ -178,9 +181,11 @@ class PoolManager : public Engine::Component {
   // By template name.
   std::map<std::string, Pool, std::less<>> storage;
   // By instance id, every object a pool has made. An object is lent exactly when its entry says so.
+  // Entries are never removed, and stay in place as the map grows.
   std::unordered_map<int, PooledItem> items;
-  // Lent objects in lending order.
-  std::vector<Engine::Ref<Engine::GameObject>> activeItems;
+  // Lent objects in lending order, linked through their entries.
+  PooledItem* firstLent = nullptr;
+  PooledItem* lastLent = nullptr;
   std::deque<PoolFillRequest> fillRequests;
   PoolEventProcessor eventProcessor;
   std::optional<SlowUpdateProc> slowUpdateProc;

@@ -7,17 +7,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "game/characters/factions/FactionsManager.h"
-#include "game/characters/player/PlayerInfoManager.h"
-#include "game/characters/stats/StatsList.h"
-#include "game/foundation/profile/EnumNames.h"
 #include "game/foundation/profile/ProfileKeys.h"
+#include "game/foundation/profile/ProgressWipe.h"
 #include "game/foundation/serialization/JsonText.h"
-#include "game/missions/events/QwestProfileList.h"
-#include "game/missions/training/TrainingManager.h"
-#include "game/ui/shop/PlayerStoreProfile.h"
-#include "game/ui/shop/ShopManager.h"
-#include "game/ui/shop/WeaponNameList.h"
 
 namespace profile_detail {
 namespace {
@@ -132,18 +124,7 @@ bool BaseProfile::HasKey(Key key) { return Engine::Prefs::HasKey(key.View()); }
 
 void BaseProfile::ClearProfile() { Engine::Prefs::DeleteAll(); }
 
-void BaseProfile::ClearBaseProfileWithoutSystemSettings() {
-  using namespace Game::GlobalComponent;
-  for (const std::string& name : MemberNames<Game::Character::Stats::StatsList>()) ClearValue(name);
-  for (const std::string& name : MemberNames<Game::Shop::WeaponNameList>()) ClearValue(name);
-  for (const std::string& name : MemberNames<QwestProfileList>()) ClearValue(name);
-  ClearValue(ProfileKeys::SkipTraining);
-  Training::TrainingManager::ClearCompletedTrainingsInfo();
-  Game::Shop::ShopManager::ClearBI(false);
-  Game::Shop::PlayerStoreProfile::ClearLoadout();
-  Game::Character::FactionsManager::ClearPlayerRelations();
-  Game::Character::PlayerInfoManager::ClearPlayerInfo();
-}
+void BaseProfile::ClearBaseProfileWithoutSystemSettings() { ProgressWipe::Run(); }
 
 float BaseProfile::SoundVolume() {
   return static_cast<float>(ResolveValue(ProfileKeys::SoundVolume, ProfileKeys::SoundVolumeDefault));

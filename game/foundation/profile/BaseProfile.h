@@ -284,7 +284,7 @@ class BaseProfile {
   static bool HasKey(Key key);
   static void ClearProfile();
   // Wipes the game progress and keeps the system settings, the level records and every key that
-  // no progress owner names.
+  // no progress owner names: runs the rows the subsystems registered with ProgressWipe.
   static void ClearBaseProfileWithoutSystemSettings();
 
   // ---- stored settings

@@ -302,3 +302,62 @@ TEST(Singleton, AnInstanceOfAnEarlierWorldCountsAsAbsent) {
   EXPECT_EQ(SceneSingleton<FirstMgr>::Find(), nullptr);
   EXPECT_EQ(PlainSingleton<Plain>::Instance().value, 0);
 }
+
+namespace {
+// Moves its object under another parent from inside its own hook.
+struct Mover : Component {
+  std::vector<std::string>* journal = nullptr;
+  Transform* target = nullptr;
+  void Awake() override {
+    journal->push_back("m:Awake begins");
+    transform()->SetParent(target);
+    journal->push_back("m:Awake ends");
+  }
+  void OnEnable() override { journal->push_back("m:OnEnable"); }
+  void OnDisable() override { journal->push_back("m:OnDisable"); }
+};
+}  // namespace
+
+// A re-parenting that leaves every activity as it was calls no hook, but one made while hooks are
+// still waking the object, or while a component waits for its deferred destroy, reconciles at once.
+TEST(Hooks, ReparentingReconcilesAtOnceOnlyWhenSomethingIsNotInStep) {
+  std::vector<std::string> j;  // outlives the world, whose teardown still calls hooks
+  TestWorld tw;
+  auto* home = GameObject::Create("home")->transform();
+  auto* away = GameObject::Create("away")->transform();
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+
+  auto* go = GameObject::Create("x", home);
+  go->SetActive(false);
+  auto* mover = go->AddComponent<Mover>();
+  mover->journal = &j;
+  mover->target = away;
+  Recorder(go, j, "r");
+  auto* child = GameObject::Create("child", go->transform());
+  Recorder(child, j, "c");
+  go->SetActive(true);
+  // The move inside Awake wakes the rest of the object before Awake returns.
+  EXPECT_EQ(j, (std::vector<std::string>{"m:Awake begins", "m:OnEnable", "r:Awake", "r:OnEnable", "c:Awake",
+                                         "c:OnEnable", "m:Awake ends"}));
+  EXPECT_EQ(go->transform()->Parent(), away);
+  tw.Frames(1);  // the starts
+
+  j.clear();
+  go->transform()->SetParent(home);
+  EXPECT_TRUE(j.empty());
+  go->transform()->SetParent(off->transform());
+  EXPECT_EQ(j, (std::vector<std::string>{"m:OnDisable", "r:OnDisable", "c:OnDisable"}));
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  j.clear();
+  go->transform()->SetParent(away);
+  EXPECT_EQ(j, (std::vector<std::string>{"m:OnEnable", "r:OnEnable", "c:OnEnable"}));
+  EXPECT_TRUE(child->ActiveInHierarchy());
+
+  j.clear();
+  Destroy(child->GetComponent<HookRecorder>());
+  child->transform()->SetParent(home);
+  EXPECT_EQ(j, (std::vector<std::string>{"c:OnDisable"}));
+  tw.Frames(1);
+  EXPECT_EQ(j, (std::vector<std::string>{"c:OnDisable", "c:OnDestroy"}));
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "tests/support/MathAsserts.h"
 
 #include "tests/support/TestWorld.h"
@@ -99,4 +103,69 @@ TEST(Transform, ChildrenByIndexNameSiblingOrderAndNaNRefusal) {
   a->SetPosition({std::nanf(""), 0, 0});
   ExpectNear(a->Position(), {0, 0, 0});
   EXPECT_TRUE(tw.log().Contains(LogLevel::Error, "not a finite number"));
+}
+
+// World placement is kept between reads; every change up the chain must show in the next read,
+// to the bit what walking the chain gives.
+TEST(Transform, WorldPlacementReadAfterAnyChangeUpTheChainMatchesTheChainItself) {
+  TestWorld tw;
+  auto* top = GameObject::Create("top")->transform();
+  auto* other = GameObject::Create("other")->transform();
+  auto* middle = GameObject::Create("middle", top)->transform();
+  auto* leaf = GameObject::Create("leaf", middle)->transform();
+  other->SetPosition({-3, 1, 2});
+  other->SetRotation(Quaternion::Euler(10, 0, 30));
+  leaf->SetLocalPosition({0.5f, 1, -2});
+  leaf->SetLocalRotation(Quaternion::Euler(0, 15, 0));
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"top moves",
+       [&] {
+         top->SetPosition({4, 5, 6});
+       }},
+      {"top turns", [&] { top->SetRotation(Quaternion::Euler(0, 70, 0)); }},
+      {"top scales",
+       [&] {
+         top->SetLocalScale({2, 3, 0.5f});
+       }},
+      {"middle moves locally",
+       [&] {
+         middle->SetLocalPosition({1, 0, 1});
+       }},
+      {"middle turns locally", [&] { middle->SetLocalRotation(Quaternion::Euler(20, 0, 5)); }},
+      {"middle moves to other, keeping its place", [&] { middle->SetParent(other, true); }},
+      {"middle moves to top, keeping local values", [&] { middle->SetParent(top, false); }},
+      {"middle becomes a root", [&] { middle->SetParent(nullptr, true); }},
+      {"leaf moves to top", [&] { leaf->SetParent(top, true); }},
+      {"leaf turns about a point",
+       [&] {
+         leaf->RotateAround({1, 1, 1}, {0, 1, 0}, 33);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    (void)leaf->Position();  // read first, so that a stale value would be kept
+    change();
+    const Transform* p = leaf->Parent();
+    Vector3 position = p ? p->TransformPoint(leaf->LocalPosition()) : leaf->LocalPosition();
+    EXPECT_EQ(leaf->Position().x, position.x);
+    EXPECT_EQ(leaf->Position().y, position.y);
+    EXPECT_EQ(leaf->Position().z, position.z);
+    // Rotations and scales multiply from the root down, as the chain does.
+    std::vector<const Transform*> chain{leaf};
+    while (chain.back()->Parent()) chain.push_back(chain.back()->Parent());
+    Quaternion rotation = chain.back()->LocalRotation();
+    Vector3 scale = chain.back()->LocalScale();
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+      rotation = rotation * (*it)->LocalRotation();
+      scale = Vector3::Scale(scale, (*it)->LocalScale());
+    }
+    EXPECT_EQ(leaf->Rotation().x, rotation.x);
+    EXPECT_EQ(leaf->Rotation().y, rotation.y);
+    EXPECT_EQ(leaf->Rotation().z, rotation.z);
+    EXPECT_EQ(leaf->Rotation().w, rotation.w);
+    EXPECT_EQ(leaf->LossyScale().x, scale.x);
+    EXPECT_EQ(leaf->LossyScale().y, scale.y);
+    EXPECT_EQ(leaf->LossyScale().z, scale.z);
+  }
 }

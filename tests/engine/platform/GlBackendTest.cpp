@@ -12,8 +12,8 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Gui.h"
-#include "tests/engine/platform/WindowFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
 
 using namespace Engine;
 

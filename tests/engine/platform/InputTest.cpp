@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/platform/SdlInput.h"
-#include "tests/engine/platform/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 using namespace Engine;
 

@@ -134,8 +134,11 @@ TEST(PreferenceStoreRecovery, AFileThatCannotBeOpenedLeavesAStoreInMemory) {
   auto store = PreferenceStore::Open(file);
   EXPECT_TRUE(store->IsInMemory());
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "cannot open " + file.string()));
+  // Changes stay in memory, and the store does not claim to have saved them.
   store->SetInt("a", 2);
-  EXPECT_TRUE(store->Save());
+  EXPECT_FALSE(store->CanSave());
+  EXPECT_FALSE(store->Save());
+  EXPECT_TRUE(store->HasUnsavedChanges());
   EXPECT_EQ(store->GetInt("a"), 2);
   EXPECT_EQ(ReadBytes(dir / "not-a-folder"), "x");
 }

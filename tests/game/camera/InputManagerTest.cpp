@@ -7,7 +7,7 @@
 #include "game/camera/input/InputFilter.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/input/ThirdPersonInput.h"
-#include "game/foundation/kit/CursorLocking.h"
+#include "game/foundation/utils/CursorLocking.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;

@@ -8,6 +8,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/foundation/profile/BaseProfile.h"
+#include "game/ui/UIGame.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -197,6 +198,21 @@ TEST_F(PlayerInfoManagerTest, LeavingTheMenuDropsListenersAndWritesEverything) {
   PlayerInfoManager::SetExperience(20);
   tw_.world().ApplicationQuit();
   EXPECT_EQ(Stored(PlayerInfoType::Experience), 20);
+}
+
+TEST_F(PlayerInfoManagerTest, OpeningThePausePanelOfTheGameWritesEveryCounter) {
+  Make();
+  // Only "Game" hooks the pause panel; the hub must be in the scene when it has loaded.
+  tw_.world().RegisterScene("Game", 2, [](Scene&) { GameObject::Create("UIGame")->AddComponent<Game::UI::UIGame>(); });
+  Load("Game");
+  ASSERT_NE(Game::UI::UIGame::Instance(), nullptr);
+  PlayerInfoManager::SetMoney(400);  // below the write threshold
+  PlayerInfoManager::SetExperience(10);
+  EXPECT_EQ(Stored(PlayerInfoType::Money), 0);
+  Game::UI::UIGame::Instance()->OnPausePanelOpen.Invoke();
+  EXPECT_EQ(Stored(PlayerInfoType::Money), 400);
+  EXPECT_EQ(Stored(PlayerInfoType::Experience), 10);
+  EXPECT_EQ(Stored(PlayerInfoType::TotalReceivedMoney), 400);
 }
 
 TEST_F(PlayerInfoManagerTest, ALaterCopyDestroysItselfAndTheFirstKeepsItsState) {

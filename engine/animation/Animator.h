@@ -1,0 +1,263 @@
+#pragma once
+// The animator: plays an animator controller on the object's bones, with parameters, layers, state
+// machines, blend trees, root motion, clip events, state behaviours and an IK pass.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/animation/AnimationData.h"
+#include "engine/animation/StateBehaviour.h"
+#include "engine/core/Transform.h"
+
+namespace Engine {
+
+class Renderer;
+class GameObject;
+
+enum class AnimatorUpdateMode { Normal, AnimatePhysics, UnscaledTime };
+enum class AnimatorCullingMode { AlwaysAnimate, CullUpdateTransforms, CullCompletely };
+enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+enum class AvatarIKHint { LeftKnee = 0, RightKnee = 1, LeftElbow = 2, RightElbow = 3 };
+
+struct AnimatorStateInfo {
+  int shortNameHash = 0;
+  int fullPathHash = 0;
+  int tagHash = 0;
+  float normalizedTime = 0;  // whole loops count: 2.5 is halfway through the third pass
+  float length = 0;          // seconds of one pass at the state's speed
+  float speed = 1;
+  float speedMultiplier = 1;
+  bool loop = false;
+  // By the short name ("Idle") or the full path ("Base Layer.Idle").
+  bool IsName(std::string_view name) const;
+  bool IsTag(std::string_view tag) const;
+};
+
+struct AnimatorClipInfo {
+  std::shared_ptr<const AnimationClip> clip;
+  float weight = 0;
+};
+
+// Components on the animator's object that take over the root motion.
+class AnimatorMoveReceiver {
+ public:
+  virtual ~AnimatorMoveReceiver() = default;
+  virtual void OnAnimatorMove() = 0;
+};
+
+// Components on the animator's object that set IK goals and look-at for a layer with an IK pass.
+class AnimatorIKReceiver {
+ public:
+  virtual ~AnimatorIKReceiver() = default;
+  virtual void OnAnimatorIK(int layerIndex) = 0;
+};
+
+// Handlers of clip events by function name, for the object they sit on. The animator and the clip
+// player of the object call them.
+class AnimationEventHandlers : public Component {
+ public:
+  using Handler = std::function<void(const AnimationEvent&)>;
+  void Register(std::string functionName, Handler handler);
+  void Unregister(std::string_view functionName);
+  // False when no handler has the name.
+  bool Dispatch(const AnimationEvent& event) const;
+  // The object's handlers, added on first use.
+  static AnimationEventHandlers& On(GameObject* object);
+
+ private:
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+class Animator : public Component {
+ public:
+  static int StringToHash(std::string_view name) { return AnimatorStringToHash(name); }
+
+  std::shared_ptr<const AnimatorController> runtimeAnimatorController() const { return controller_; }
+  // A new controller starts from its defaults: parameters, states and weights.
+  void SetRuntimeAnimatorController(std::shared_ptr<const AnimatorController> controller);
+  std::shared_ptr<const Avatar> avatar() const { return avatar_; }
+  void SetAvatar(std::shared_ptr<const Avatar> avatar);
+
+  float speed = 1;
+  bool applyRootMotion = false;
+  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+  AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
+
+  // Bound to a controller, on an active object and enabled.
+  bool isInitialized() const;
+  // Finds the bones again below the object (after a model switch) and restarts the controller.
+  void Rebind();
+
+  void SetFloat(std::string_view name, float value);
+  void SetFloat(int id, float value);
+  // Moves toward value by critically damped smoothing over dampTime seconds.
+  void SetFloat(std::string_view name, float value, float dampTime, float deltaTime);
+  void SetFloat(int id, float value, float dampTime, float deltaTime);
+  float GetFloat(std::string_view name) const;
+  float GetFloat(int id) const;
+  void SetInteger(std::string_view name, int value);
+  void SetInteger(int id, int value);
+  int GetInteger(std::string_view name) const;
+  int GetInteger(int id) const;
+  void SetBool(std::string_view name, bool value);
+  void SetBool(int id, bool value);
+  bool GetBool(std::string_view name) const;
+  bool GetBool(int id) const;
+  void SetTrigger(std::string_view name);
+  void SetTrigger(int id);
+  void ResetTrigger(std::string_view name);
+  void ResetTrigger(int id);
+
+  int layerCount() const;
+  int GetLayerIndex(std::string_view layerName) const;
+  float GetLayerWeight(int layer) const;
+  void SetLayerWeight(int layer, float weight);
+
+  AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+  AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+  bool IsInTransition(int layer) const;
+  std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
+
+  // Root motion of the last update, in world space.
+  Vector3 deltaPosition() const { return deltaPosition_; }
+  Quaternion deltaRotation() const { return deltaRotation_; }
+  // The object's rotation with this update's turn.
+  Quaternion rootRotation() const { return rootRotation_; }
+  Vector3 rootPosition() const { return rootPosition_; }
+  Vector3 velocity() const { return velocity_; }
+
+  // Null when the avatar does not map the bone or the model lacks it.
+  Transform* GetBoneTransform(HumanBone bone) const;
+
+  // IK, for use inside OnAnimatorIK; the goals hold for the one pass.
+  void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
+                       float clampWeight = 0.5f);
+  void SetLookAtPosition(Vector3 position);
+  void SetIKPosition(AvatarIKGoal goal, Vector3 position);
+  void SetIKPositionWeight(AvatarIKGoal goal, float weight);
+  void SetIKRotation(AvatarIKGoal goal, Quaternion rotation);
+  void SetIKRotationWeight(AvatarIKGoal goal, float weight);
+  void SetIKHintPosition(AvatarIKHint hint, Vector3 position);
+  void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
+  Vector3 GetIKPosition(AvatarIKGoal goal) const;
+
+  // One update of the given length, as the animation system runs it.
+  void Step(float deltaTime);
+  // Whether a camera draws any renderer below the object.
+  bool IsVisible() const;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Animator() override;
+
+ private:
+  struct Contribution {
+    int clip;
+    float seconds;  // into the clip
+    float weight;
+    float speed;  // effective playback rate, for the root motion
+  };
+  struct LayerRun {
+    int current = -1;
+    float time = 0;  // normalised
+    int next = -1;
+    float nextTime = 0;
+    float elapsed = 0, duration = 0;
+    float weight = 0;
+    bool entered = false;
+    std::vector<std::unique_ptr<StateBehaviour>> behaviours;  // flat, see stateBehaviours
+    std::vector<std::vector<StateBehaviour*>> stateBehaviours, machineBehaviours;
+  };
+  struct Goal {
+    Vector3 position;
+    Quaternion rotation;
+    float positionWeight = 0, rotationWeight = 0;
+  };
+  struct Property {
+    std::string path;
+    CurveProperty property;
+    Ref<GameObject> object;
+    float sum = 0, weight = 0;
+  };
+
+  static constexpr int kMaxChain = 18;
+  struct Exit {
+    int state;
+    float time;
+  };
+  float MotionLengthOf(int layer, int state) const;
+  void ChildWeights(const Motion& m, float* weights) const;
+  void CompleteSwitch(int layer);
+  int ParamIndex(int id, ParameterType type, std::string_view nameForWarning) const;
+  int ParamIndex(std::string_view name, ParameterType type) const;
+  void Warn(std::string_view text) const;
+  void ResetRuntime();
+  void BindBones();
+  void BindBehaviours();
+
+  bool ConditionsHold(const AnimatorTransition& t) const;
+  void ConsumeTriggers(const AnimatorTransition& t);
+  float StateLength(int layer, int state) const;
+  float StateSpeed(int layer, int state) const;
+  void MotionWeights(int layer, int motion, float weight, float normalizedTime, float rate,
+                     std::vector<Contribution>& out) const;
+  float MotionLength(int layer, int motion) const;
+  int ResolveExit(int layer, int machine) const;
+  bool TryTransitions(int layerIndex);
+  void StartTransition(int layerIndex, const AnimatorTransition& t, int destination);
+  void ChangeMachines(int layerIndex, int from, int to);
+  void FinishTransition(int layerIndex);
+  AnimatorStateInfo InfoFor(int layer, int state, float time) const;
+  void AdvanceLayer(int layerIndex, float dt);
+  void FireEvents(int layer, int state, float from, float to);
+  void Contributions(int layerIndex, std::vector<Contribution>& out) const;
+  void ApplyPose();
+  void RunIK(int layer);
+
+  std::shared_ptr<const AnimatorController> controller_;
+  std::shared_ptr<const Avatar> avatar_;
+  bool registered_ = false;
+
+  std::vector<float> floats_;
+  std::vector<int> ints_;
+  std::vector<bool> bools_;
+  std::vector<float> dampVelocity_;
+  std::vector<LayerRun> layers_;
+  mutable std::set<std::string, std::less<>> warned_;
+
+  // Bound transforms: the rig's bones first, then other paths the clips name.
+  std::vector<Ref<Transform>> bound_;
+  std::vector<Quaternion> rest_;
+  std::vector<int> rigParent_;  // within bound_, -1 for none
+  std::array<int, kHumanBoneCount> humanBound_{};
+  std::vector<std::vector<int>> trackBinding_;  // per controller clip, per track
+  std::vector<std::vector<int>> curveBinding_;  // per controller clip, per curve
+  std::vector<Property> properties_;
+  std::vector<std::vector<float>> layerMasks_;  // per layer, per bound transform
+  std::vector<Ref<Renderer>> renderers_;
+  std::vector<Vector3> lookForward_;  // per bound bone, the body's forward in the bone's frame
+
+  // Scratch kept between updates, so a steady update allocates nothing.
+  std::vector<Contribution> contributions_;
+  std::vector<Quaternion> pose_, layerPose_;
+  std::vector<float> layerCover_;
+  std::vector<Contribution> eventScratch_;
+  std::vector<Exit> pendingExits_;
+
+  Vector3 deltaPosition_, velocity_, rootPosition_;
+  Quaternion deltaRotation_, rootRotation_;
+
+  std::array<Goal, 4> goals_{};
+  std::array<Vector3, 4> hints_{};
+  std::array<float, 4> hintWeights_{};
+  Vector3 lookPosition_;
+  std::array<float, 5> lookWeights_{};
+};
+
+}  // namespace Engine

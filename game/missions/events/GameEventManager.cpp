@@ -1,0 +1,25 @@
+#include "game/missions/events/GameEventManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
+
+namespace Game::GlobalComponent {
+
+namespace {
+using Registry = Engine::SceneSingleton<GameEventManager>;
+}
+
+void IEvent::GetLevelEvent(int level) { Engine::Log::Debug("GameEventManager: level {0} reached", level); }
+
+void IEvent::NpcKilledEvent(Engine::Vector3 position, Character::Faction, Character::HitEntity*,
+                            Character::HitEntity* killer) {
+  Engine::Log::Debug("GameEventManager: kill at ({0:.1f}, {1:.1f}, {2:.1f}){3}", position.x, position.y, position.z,
+                     killer ? "" : ", no killer");
+}
+
+GameEventManager& GameEventManager::Instance() { return Registry::Require("GameEventManager is not initialized"); }
+
+void GameEventManager::Awake() { Registry::Register(this); }
+void GameEventManager::OnDestroy() { Registry::Unregister(this); }
+
+}  // namespace Game::GlobalComponent
