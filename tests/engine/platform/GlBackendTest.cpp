@@ -3,8 +3,11 @@
 
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
@@ -212,4 +215,88 @@ TEST_F(GlFrame, ScreenshotsWriteTheDrawnFrame) {
   EXPECT_EQ(shot.width, kWidth * 2);
   EXPECT_EQ(shot.height, kHeight * 2);
   EXPECT_GT(std::filesystem::file_size(dir / "shot.png"), 0u);
+}
+
+TEST_F(GlFrame, LinesSpritesAndParticlesDrawWhereTheyAre) {
+  MakeCamera(Color::Black());
+  // A red line across the upper part of the view, half a unit wide.
+  auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+  line->SetPositions({{-3, 1, 0}, {3, 1, 0}});
+  line->SetStartWidth(0.5f);
+  line->SetEndWidth(0.5f);
+  line->SetStartColor(Color::Red());
+  line->SetEndColor(Color::Red());
+  // A green sprite to the lower left: a 100 x 100 pixel picture, one unit across.
+  auto texture = std::make_shared<Texture2D>(100, 100, "Green");
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) texture->SetPixel(x, y, Color::Green());
+  GameObject* spriteObject = GameObject::Create("Sprite");
+  spriteObject->transform()->SetPosition({-1.5f, -1, 0});
+  spriteObject->AddComponent<SpriteRenderer>()->SetSprite(Sprite::Create(texture, {0, 0, 100, 100}));
+  // One still yellow particle to the lower right.
+  GameObject* emitter = GameObject::Create("Sparks");
+  emitter->transform()->SetPosition({1.5f, -1, 0});
+  auto* sparks = emitter->AddComponent<ParticleSystem>();
+  sparks->SetPlayOnAwake(false);
+  sparks->SetEmissionEnabled(false);
+  sparks->SetStartSpeed(0);
+  sparks->SetStartSize(1);
+  sparks->SetStartColor(Color::Yellow());
+  sparks->Emit(1);
+
+  PixelImage frame = Frame();
+  // At 5 units a 60 degree view is 5.77 units tall: 41.6 pixels a unit.
+  EXPECT_TRUE(ColorAt(frame, 160, 120 + 42, Color::Red()));
+  EXPECT_TRUE(ColorAt(frame, 160, 120 + 42 + 20, Color::Black()));  // past the line's half width
+  EXPECT_TRUE(ColorAt(frame, 160 - 62, 120 - 42, Color::Green()));
+  EXPECT_TRUE(ColorAt(frame, 160 + 62, 120 - 42, Color::Yellow()));
+  EXPECT_TRUE(ColorAt(frame, 160, 120 - 42, Color::Black()));
+}
+
+TEST_F(GlFrame, FilledImagesAndCanvasGroupsShapeTheInterface) {
+  MakeCamera(Color::Blue());
+  RectTransform* canvas = MakeCanvas();
+  auto* bar = Place(canvas, {0, 0, 100, 40})->gameObject()->AddComponent<Image>();
+  bar->color = Color::White();
+  bar->type = Image::Type::Filled;
+  bar->fillMethod = Image::FillMethod::Horizontal;
+  bar->SetFillAmount(0.5f);
+  auto* dial = Place(canvas, {200, 100, 100, 100})->gameObject()->AddComponent<Image>();
+  dial->color = Color::White();
+  dial->type = Image::Type::Filled;
+  dial->fillMethod = Image::FillMethod::Radial360;
+  dial->fillOrigin = 2;  // from the top, clockwise: a quarter covers the upper right
+  dial->SetFillAmount(0.25f);
+  RectTransform* faded = Place(canvas, {0, 150, 60, 60});
+  faded->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Place(faded, {0, 0, 60, 60})->gameObject()->AddComponent<Image>()->color = Color::Red();
+
+  PixelImage frame = Frame();
+  EXPECT_TRUE(ColorAt(frame, 25, 20, Color::White()));
+  EXPECT_TRUE(ColorAt(frame, 75, 20, Color::Blue()));
+  EXPECT_TRUE(ColorAt(frame, 275, 175, Color::White()));
+  EXPECT_TRUE(ColorAt(frame, 225, 175, Color::Blue()));
+  EXPECT_TRUE(ColorAt(frame, 275, 125, Color::Blue()));
+  EXPECT_TRUE(ColorAt(frame, 30, 180, Color(0.5f, 0, 0.5f, 1)));  // half red over the blue
+}
+
+TEST_F(GlFrame, AContentShaderWithoutAProgramDrawsAsStandardWarnedOnce) {
+  LogCapture log(LogLevel::Warning);
+  Shader::Register("Content/Glass", RenderQueue::Geometry, {});
+  MakeCamera(Color::Black());
+  GameObject* a = MakeCube("Content/Glass", Color::White(), {-1, 0, 0});
+  GameObject* b = MakeCube("Content/Glass", Color::White(), {1, 0, 0});
+  a->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor(Color::White());
+  b->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor(Color::White());
+  GameObject* sun = GameObject::Create("Sun");
+  sun->transform()->SetForward({0, 0, 1});  // straight at the faces the camera sees
+  sun->AddComponent<Light>()->SetType(LightType::Directional);
+
+  PixelImage frame = Frame();
+  Frame();
+  EXPECT_GT(Brightness(At(frame, 160 - 42, 120)), 0.9f);  // lit like "Standard"
+  EXPECT_GT(Brightness(At(frame, 160 + 42, 120)), 0.9f);
+  int warnings = 0;
+  for (const LogEntry& e : log.Entries()) warnings += e.text.find("Content/Glass") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
 }
