@@ -37,8 +37,14 @@ class GuiPlatform {
   }
   GuiPlatform(const GuiPlatform&) = delete;
   GuiPlatform& operator=(const GuiPlatform&) = delete;
-  void NewFrame() {
+  // While the game hides or locks the cursor, the GUI must not show it again.
+  void NewFrame(bool cursorIsTheGames) {
     Scope scope(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    if (cursorIsTheGames)
+      io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    else
+      io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
     ImGui_ImplSDL2_NewFrame();
   }
 
@@ -107,7 +113,7 @@ std::optional<RunSummary> DesktopRunner::Run(const DesktopOptions& options, cons
       last = now;
       PixelSize drawable = window->DrawableSize();
       gl->SetPresentTarget(0, drawable.width, drawable.height);
-      guiPlatform.NewFrame();
+      guiPlatform.NewFrame(!cursorVisible || lock == CursorLockMode::Locked);
       world.Step(dt);
       simulated += dt;
       window->Swap();

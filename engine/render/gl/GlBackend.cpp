@@ -26,6 +26,16 @@ using Gl::Vertex;
 // Light from nowhere in particular, so faces turned from every light are not black.
 constexpr Vector3 kAmbient{0.28f, 0.29f, 0.32f};
 
+const char* const kLightPosition[Gl::kMaxLights] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
+                                                    "uLightPosition[3]", "uLightPosition[4]", "uLightPosition[5]",
+                                                    "uLightPosition[6]", "uLightPosition[7]"};
+const char* const kLightColor[Gl::kMaxLights] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]",
+                                                 "uLightColor[3]", "uLightColor[4]", "uLightColor[5]",
+                                                 "uLightColor[6]", "uLightColor[7]"};
+const char* const kLightDirection[Gl::kMaxLights] = {"uLightDirection[0]", "uLightDirection[1]", "uLightDirection[2]",
+                                                     "uLightDirection[3]", "uLightDirection[4]", "uLightDirection[5]",
+                                                     "uLightDirection[6]", "uLightDirection[7]"};
+
 enum class Look { Lit, UnlitColor, UnlitTexture, Tinted, Error };
 
 struct Surface {
@@ -313,11 +323,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       Color c = l->GetColor();
       float cone = l->Type() == LightType::Spot ? std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad) : -2.0f;
       Vector3 dir = l->transform()->Forward().Normalized();
-      std::string i = std::to_string(n);
-      glUniform4f(lit_->Uniform(("uLightPosition[" + i + "]").c_str()), pos.x, pos.y, pos.z, l->Range());
-      glUniform4f(lit_->Uniform(("uLightColor[" + i + "]").c_str()), c.r * l->Intensity(), c.g * l->Intensity(),
-                  c.b * l->Intensity(), cone);
-      glUniform3f(lit_->Uniform(("uLightDirection[" + i + "]").c_str()), dir.x, dir.y, dir.z);
+      const float k = l->Intensity();
+      glUniform4f(lit_->Uniform(kLightPosition[n]), pos.x, pos.y, pos.z, l->Range());
+      glUniform4f(lit_->Uniform(kLightColor[n]), c.r * k, c.g * k, c.b * k, cone);
+      glUniform3f(lit_->Uniform(kLightDirection[n]), dir.x, dir.y, dir.z);
       ++n;
     }
     lit_->Set("uLightCount", n);

@@ -300,3 +300,28 @@ TEST_F(GlFrame, AContentShaderWithoutAProgramDrawsAsStandardWarnedOnce) {
   for (const LogEntry& e : log.Entries()) warnings += e.text.find("Content/Glass") != std::string::npos;
   EXPECT_EQ(warnings, 1);
 }
+
+TEST_F(GlFrame, PointAndSpotLightsLightWhatTheyReach) {
+  MakeCamera(Color::Black());
+  MakeCube("Standard", Color::White(), {0, 0, 0}, {6, 4, 0.2f});  // a wall facing the camera
+  GameObject* bulb = GameObject::Create("Bulb");
+  bulb->transform()->SetPosition({-2, 0, -1});
+  auto* point = bulb->AddComponent<Light>();
+  point->SetType(LightType::Point);
+  point->SetRange(3);
+  point->SetIntensity(2);
+  GameObject* torch = GameObject::Create("Torch");
+  torch->transform()->SetPosition({2, 0, -2});
+  torch->transform()->SetForward({0, 0, 1});
+  auto* spot = torch->AddComponent<Light>();
+  spot->SetType(LightType::Spot);
+  spot->SetRange(10);
+  spot->SetSpotAngle(30);
+  spot->SetIntensity(2);
+
+  PixelImage frame = Frame();
+  const float ambient = Brightness(At(frame, 160, 120 + 70));         // reached by neither
+  EXPECT_GT(Brightness(At(frame, 77, 120)), ambient + 0.4f);          // before the bulb
+  EXPECT_GT(Brightness(At(frame, 243, 120)), ambient + 0.4f);         // in the torch's cone
+  EXPECT_NEAR(Brightness(At(frame, 243, 120 + 62)), ambient, 0.05f);  // 1.5 up: outside the cone
+}
