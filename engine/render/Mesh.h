@@ -1,7 +1,7 @@
 #pragma once
 // Triangle meshes: vertices, triangles, normals, texture coordinates and colours, with bounds.
 // Front faces wind clockwise seen from the front (the left-handed frame); the desktop backend
-// mirrors for OpenGL.
+// tells OpenGL so (glFrontFace(GL_CW)).
 #include <cstdint>
 #include <memory>
 #include <string>
