@@ -202,9 +202,8 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   glClearColor(bg.r, bg.g, bg.b, bg.a);
   const Material* sky = scene.Settings().skybox.get();
   switch (camera.ClearFlags()) {
-    case CameraClearFlags::Skybox:
+    case CameraClearFlags::Skybox:  // the sky itself is drawn after the opaque renderers
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      if (sky) DrawSky(camera, sky, scene);
       break;
     case CameraClearFlags::SolidColor:
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -429,6 +428,12 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const Item& item : opaque) draw(item);
+  // The sky at the far plane, only where nothing opaque stands: no shading of hidden sky.
+  if (camera.ClearFlags() == CameraClearFlags::Skybox && sky) {
+    DrawSky(camera, sky, scene);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -465,9 +470,11 @@ void GlBackend::DrawSky(const Camera& camera, const Material* sky, RenderSystem&
     sky_->Set("uSunDirection", Vector3{0, -1, 0});
     sky_->Set("uSunColor", Vector3{});
   }
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;

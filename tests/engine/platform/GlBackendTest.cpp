@@ -325,3 +325,19 @@ TEST_F(GlFrame, PointAndSpotLightsLightWhatTheyReach) {
   EXPECT_GT(Brightness(At(frame, 243, 120)), ambient + 0.4f);         // in the torch's cone
   EXPECT_NEAR(Brightness(At(frame, 243, 120 + 62)), ambient, 0.05f);  // 1.5 up: outside the cone
 }
+
+TEST_F(GlFrame, TheProceduralSkyIsBlueAboveGroundColouredBelowAndBehindWhatStands) {
+  Camera* camera = MakeCamera(Color::Black());
+  camera->SetClearFlags(CameraClearFlags::Skybox);
+  MakeCube("Unlit/Color", Color::Red(), {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+  camera->transform()->SetRotation(Quaternion::Euler(-5, 0, 0));  // a little up: the cube low in the middle
+  PixelImage level = Frame();
+  EXPECT_TRUE(ColorAt(level, 160, 102, Color::Red()));
+  camera->transform()->SetRotation(Quaternion::Euler(-70, 0, 0));
+  Color up = At(Frame(), 160, 120);
+  camera->transform()->SetRotation(Quaternion::Euler(70, 0, 0));
+  Color down = At(Frame(), 160, 120);
+  EXPECT_GT(up.b, up.r + 0.1f);
+  EXPECT_GE(down.r, down.b);
+  EXPECT_LT(Brightness(down), Brightness(up));
+}
