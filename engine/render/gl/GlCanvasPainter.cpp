@@ -199,8 +199,9 @@ int CanvasPainter::Paint(World& world, int width, int height) {
 void CanvasPainter::Visit(GameObject* go) {
   if (!go->ActiveInHierarchy()) return;
   for (const auto& c : go->Components()) {
+    // A switched-off canvas hides everything below it.
+    if (dynamic_cast<const Canvas*>(c.get()) && !c->Enabled()) return;
     if (!c->Enabled()) continue;
-    if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->IsActiveAndEnabled()) return;
     if (auto* image = dynamic_cast<const Image*>(c.get()))
       AddImage(*image);
     else if (auto* text = dynamic_cast<const Text*>(c.get()))

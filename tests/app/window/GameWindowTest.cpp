@@ -19,7 +19,8 @@
 
 using namespace Engine;
 
-TEST(GameInAWindow, TenSecondsOfTheDemoEndAsHeadlessAndLeaveAPicture) {
+// The ten-second run of the command line is app/WindowRun.cmake; five reach the game scene too.
+TEST(GameInAWindow, TheDemoEndsAsHeadlessAndLeavesAPicture) {
   std::string error;
   if (!TestSupport::WindowTest::Window(error)) GTEST_SKIP() << "no window on this machine: " << error;
   const char* source = std::getenv("VANTAGE_SOURCE_DIR");
@@ -30,7 +31,7 @@ TEST(GameInAWindow, TenSecondsOfTheDemoEndAsHeadlessAndLeaveAPicture) {
   LogCapture quiet(LogLevel::Warning);
   TestSupport::TempDir dir;
   HeadlessOptions run;
-  run.seconds = 10;
+  run.seconds = 5;
   run.startScene = Content::kSplashScene;
   run.inMemoryStore = true;
   const auto install = [](World& w) { Content::Install(w); };
