@@ -10,7 +10,8 @@ if(VANTAGE_SANITIZE)
   target_link_options(vantage_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VANTAGE_FUZZ)
-  target_compile_options(vantage_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_compile_options(vantage_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
   target_link_options(vantage_options INTERFACE -fsanitize=address,undefined)
 endif()
 

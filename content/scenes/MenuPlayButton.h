@@ -2,7 +2,7 @@
 // The menu's Play button: a click loads the game scene.
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Content {
 

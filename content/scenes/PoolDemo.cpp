@@ -1,6 +1,7 @@
 #include "content/scenes/PoolDemo.h"
 
 #include "content/templates/Props.h"
+#include "engine/core/World.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
 

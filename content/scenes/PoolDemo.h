@@ -1,7 +1,7 @@
 #pragma once
 // Lends crates from the pool now and then and gives them back, so that a headless run exercises
 // the pool and the main-thread queue.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Content {
 

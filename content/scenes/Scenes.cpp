@@ -2,7 +2,9 @@
 
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/GameControls.h"
+#include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
+#include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/PlaceholderLooks.h"
 #include "content/scenes/Placeholders.h"
@@ -11,6 +13,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
+#include "game/camera/CameraManager.h"
+#include "game/camera/config/DefaultConfigs.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
@@ -53,6 +57,20 @@ void BuildMenu(Scene&) {
   sync->Panel->SetActive(sync->work);
 }
 
+// The camera manager on "Main Camera", its modes on the sibling objects; it wakes after them.
+void BuildCameraRig(Transform* hero) {
+  auto* rig = GameObject::Create("CameraRig");
+  auto* demo = GameObject::Create("DebugMode", rig->transform());
+  demo->AddComponent<Game::Character::ThirdPersonConfig>();
+  auto* follow = demo->AddComponent<CameraFollow>();
+  auto* camera = GameObject::Create("Main Camera", rig->transform());
+  camera->SetTag(Camera::MainCameraTag);
+  camera->AddComponent<Camera>();
+  auto* manager = camera->AddComponent<Game::Character::CameraManager>();
+  manager->ActivateModeOnStart = follow;
+  manager->CameraTarget = hero;
+}
+
 void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
@@ -72,17 +90,16 @@ void BuildGame(Scene& scene) {
   auto* hero = GameObject::Create("Hero");
   hero->SetTag("Player");
   hero->AddComponent<KeyMover>();
-  auto* camera = GameObject::Create("Main Camera");
-  camera->SetTag(Camera::MainCameraTag);
-  camera->AddComponent<Camera>();
-  camera->AddComponent<CameraFollow>()->targetName = hero->Name();
+  AddHeroAnimation(hero);
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
     walker->AddComponent<Wanderer>();
   }
   BuildPhysicsDemo({-60, 0, 0});
+  BuildNavigationDemo();
   BuildGameControls();
+  BuildCameraRig(hero->transform());
   AddPlaceholderLooks(scene);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game's scenes and templates, registered into a world before its first frame.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Content {
 

@@ -11,7 +11,6 @@ using Game::Character::Input::InputType;
 
 void TypedInputMonitor::Update() {
   InputManager& inputs = InputManager::Instance();
-  inputs.GameUpdate();
   const Vector2 move = inputs.GetInput<Vector2>(InputType::Move, Vector2::Zero());
   const bool settled = move.SqrMagnitude() < 1e-8f && logged_.SqrMagnitude() > 0;
   if (Vector2::Distance(move, logged_) < logStep && !settled) return;

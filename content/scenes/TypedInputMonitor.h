@@ -1,6 +1,6 @@
 #pragma once
-// Refreshes the typed inputs once per frame, as the camera manager does in a full game scene, and
-// logs the Move input at debug level whenever it has moved on by a noticeable step.
+// Logs the Move input (which the camera manager refreshes each frame step) at debug level whenever it has moved on by a
+// noticeable step.
 #include "engine/core/World.h"
 
 namespace Content {

@@ -1,4 +1,5 @@
 #include "content/templates/Props.h"
+#include "engine/core/World.h"
 
 namespace Content {
 

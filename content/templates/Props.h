@@ -1,6 +1,6 @@
 #pragma once
 // Small props that the placeholder scenes lend from the pool.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "game/foundation/pool/IInitable.h"
 
 namespace Content {

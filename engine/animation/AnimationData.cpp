@@ -96,22 +96,34 @@ Quaternion AnimationClip::SampleTrack(std::size_t track, float t) const {
   if (keys.size() == 1 || t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
   const std::size_t i = SegmentOf(keys, t);
-  const std::size_t i0 = i == 0 ? 0 : i - 1, i2 = i + 1, i3 = std::min(i + 2, keys.size() - 1);
-  // Keys are stored on one hemisphere, so the components make a smooth curve each.
-  Quaternion q = CatmullRom<Quaternion>(keys[i0].value, keys[i].value, keys[i2].value, keys[i3].value, keys[i0].time,
-                                        keys[i].time, keys[i2].time, keys[i3].time, t,
-                                        [](std::initializer_list<std::pair<float, Quaternion>> terms) {
-                                          Quaternion s{0, 0, 0, 0};
-                                          for (const auto& [w, v] : terms) {
-                                            s.x += w * v.x;
-                                            s.y += w * v.y;
-                                            s.z += w * v.z;
-                                            s.w += w * v.w;
-                                          }
-                                          return s;
-                                        });
-  return q.Normalized();
+  const RotationKey& a = keys[i];
+  const RotationKey& b = keys[i + 1];
+  const float span = b.time - a.time;
+  const float u = (t - a.time) / span, u2 = u * u, u3 = u2 * u;
+  // Cubic Hermite on the components; keys share one hemisphere, so each component is smooth.
+  const float h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * span, h01 = -2 * u3 + 3 * u2, h11 = (u3 - u2) * span;
+  return {h00 * a.value.x + h10 * a.tangent.x + h01 * b.value.x + h11 * b.tangent.x,
+          h00 * a.value.y + h10 * a.tangent.y + h01 * b.value.y + h11 * b.tangent.y,
+          h00 * a.value.z + h10 * a.tangent.z + h01 * b.value.z + h11 * b.tangent.z,
+          h00 * a.value.w + h10 * a.tangent.w + h01 * b.value.w + h11 * b.tangent.w};
 }
+
+namespace {
+
+// Catmull-Rom tangents: the slope between the neighbours, one-sided at the ends.
+void SetTangents(std::vector<RotationKey>& keys) {
+  const std::size_t n = keys.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t lo = i == 0 ? 0 : i - 1, hi = std::min(i + 1, n - 1);
+    const float dt = keys[hi].time - keys[lo].time;
+    const Quaternion& p = keys[lo].value;
+    const Quaternion& q = keys[hi].value;
+    keys[i].tangent = dt > 0 ? Quaternion{(q.x - p.x) / dt, (q.y - p.y) / dt, (q.z - p.z) / dt, (q.w - p.w) / dt}
+                             : Quaternion{0, 0, 0, 0};
+  }
+}
+
+}  // namespace
 
 // ---- reading ----
 
@@ -319,10 +331,11 @@ std::shared_ptr<const AnimationClip> ParseClip(std::string_view text, const std:
         Quaternion q = Quaternion::Euler(Vec3(euler, ep));
         // One hemisphere for all keys of a track, so the curve does not take the long way.
         if (!track.keys.empty() && Quaternion::Dot(track.keys.back().value, q) < 0) q = {-q.x, -q.y, -q.z, -q.w};
-        track.keys.push_back({t, q});
+        track.keys.push_back({t, q, {}});
       }
     }
   }
+  for (auto& track : clip->tracks) SetTangents(track.keys);
   if (const Json* curves = Find(doc, "curves")) {
     const Place cp = root.At("curves");
     Array(*curves, cp);
@@ -665,7 +678,7 @@ class ControllerReader {
     for (const PendingTransition& pt : pending_) {
       AnimatorTransition& tr = Transitions(pt.owner, pt.ownerIndex)[pt.slot];
       if (tr.destinationName != "Exit") {
-        tr.destination = ResolveName(pt.lookupMachine, tr.destinationName, pt.place.At("to"));
+        tr.destination = ResolveName(pt.lookupMachine, tr.destinationName, pt.place.At("to"), &tr.destinationMachine);
         continue;
       }
       if (pt.owner == Owner::AnyState) pt.place.At("to").Fail("an any-state transition cannot go to Exit");
@@ -698,7 +711,7 @@ class ControllerReader {
   }
 
   // A name in the machine: a state, a sub-machine (its entry), "Exit", or a full dotted path.
-  int ResolveName(int machine, const std::string& name, const Place& p) {
+  int ResolveName(int machine, const std::string& name, const Place& p, int* intoMachine = nullptr) {
     const AnimatorLayer& L = c_.layers.back();
     const std::string& base = L.machines[static_cast<std::size_t>(machine)].fullPath;
     for (const std::string& path : {base + "." + name, L.name + "." + name, name}) {
@@ -708,6 +721,7 @@ class ControllerReader {
         if (L.machines[m].fullPath == path) {
           const int entry = L.machines[m].entry;
           if (entry < 0) p.Fail("machine \"" + name + "\" has no entry state");
+          if (intoMachine) *intoMachine = static_cast<int>(m);
           return entry;
         }
     }

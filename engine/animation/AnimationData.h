@@ -52,7 +52,8 @@ class Avatar {
 
 struct RotationKey {
   float time = 0;
-  Quaternion value;  // from the rest pose
+  Quaternion value;    // from the rest pose
+  Quaternion tangent;  // per second, of the smooth curve through the neighbouring keys
 };
 
 // Rotations of one bone. A humanoid track names a HumanBone; any other names a path below the
@@ -110,6 +111,7 @@ class AnimationClip {
 
   // Seconds into the clip, wrapped for a looping clip and held at the ends otherwise.
   float LocalTime(float seconds) const;
+  // Near unit length between keys: callers that blend normalise once after.
   Quaternion SampleTrack(std::size_t track, float localTime) const;
 };
 
@@ -140,9 +142,10 @@ struct AnimatorTransition {
   float exitTime = 0;
   bool fixedDuration = true;  // duration in seconds, else a fraction of the source state
   float duration = 0;
-  float offset = 0;      // normalised start time of the destination
-  int destination = -1;  // state index; -1 leaves the machine through its exit
-  int exitMachine = -1;  // the machine left when destination is -1
+  float offset = 0;             // normalised start time of the destination
+  int destination = -1;         // state index; -1 leaves the machine through its exit
+  int exitMachine = -1;         // the machine left when destination is -1
+  int destinationMachine = -1;  // when it leads into a machine (through its entry)
   std::string destinationName;
 };
 

@@ -4,14 +4,25 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace Engine {
 
 class Animator;
 class ClipPlayer;
 
+// What a camera sees, worked out once per update for every animator that asks.
+struct CameraView {
+  const Camera* camera;
+  Frustum frustum;
+  Vector3 eye, forward;
+};
+
 class AnimationSystem final : public WorldSystem {
  public:
+  // The enabled cameras of the current world, now.
+  static std::vector<CameraView> CurrentViews();
+
   explicit AnimationSystem(World& world) : world_(world) {}
   void Add(Animator* animator);
   void Remove(Animator* animator);
@@ -26,6 +37,7 @@ class AnimationSystem final : public WorldSystem {
   std::vector<ClipPlayer*> players_;
   std::vector<Ref<Animator>> stepping_;
   std::vector<Ref<ClipPlayer>> steppingPlayers_;
+  std::vector<CameraView> views_;
 };
 
 }  // namespace Engine

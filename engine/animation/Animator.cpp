@@ -66,9 +66,16 @@ const char* ParameterTypeName(ParameterType t) {
   return "trigger";
 }
 
+// Receivers are components; only enabled ones on an active object hear the animator.
+template <class T>
+bool IsLive(T* receiver) {
+  auto* c = dynamic_cast<Component*>(receiver);
+  return c && c->IsActiveAndEnabled();
+}
+
 Quaternion Scaled(Quaternion q, float w) { return {q.x * w, q.y * w, q.z * w, q.w * w}; }
 
-void AddAligned(Quaternion& sum, Quaternion q, float w) {
+[[gnu::always_inline]] inline void AddAligned(Quaternion& sum, Quaternion q, float w) {
   if (Quaternion::Dot(sum, q) < 0) w = -w;
   sum.x += q.x * w;
   sum.y += q.y * w;
@@ -76,12 +83,20 @@ void AddAligned(Quaternion& sum, Quaternion q, float w) {
   sum.w += q.w * w;
 }
 
+// Exact enough for poses, and cheap: blending runs for every bone of every layer.
+inline Quaternion FastNormalize(Quaternion q) {
+  const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (!(sq > 1e-12f)) return Quaternion::Identity();
+  const float k = 1.0f / std::sqrt(sq);
+  return {q.x * k, q.y * k, q.z * k, q.w * k};
+}
+
 Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
   if (t <= 0) return a;
   if (t >= 1) return b;
   Quaternion s = Scaled(a, 1 - t);
   AddAligned(s, b, t);
-  return s.Normalized();
+  return FastNormalize(s);
 }
 
 void ApplyProperty(GameObject* go, CurveProperty p, float v) {
@@ -172,7 +187,10 @@ void Animator::Warn(std::string_view text) const {
 
 void Animator::Rebind() {
   layers_.clear();
-  if (!controller_) return;
+  if (!controller_) {
+    BindBones();  // an avatar alone still maps the bones
+    return;
+  }
   const auto& params = controller_->parameters;
   if (floats_.size() != params.size()) {
     floats_.assign(params.size(), 0);
@@ -271,6 +289,7 @@ void Animator::BindBones() {
     }
   }
 
+  if (!controller_) return;
   for (const auto& clip : controller_->clips) {
     std::vector<int> tracks;
     for (const auto& track : clip->tracks) {
@@ -327,7 +346,59 @@ void Animator::BindBones() {
   }
 
   renderers_.clear();
-  for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) renderers_.emplace_back(r);
+  renderLayers_.clear();
+  bool first = true;
+  Vector3 lo, hi;
+  for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) {
+    renderers_.emplace_back(r);
+    const int layer = r->gameObject()->Layer();
+    if (std::find(renderLayers_.begin(), renderLayers_.end(), layer) == renderLayers_.end())
+      renderLayers_.push_back(layer);
+    const Bounds b = r->bounds();
+    const Vector3 c = root->InverseTransformPoint(b.center);
+    const float radius = b.extents.Magnitude();
+    const Vector3 e{radius, radius, radius};
+    lo = first ? c - e : Vector3::Min(lo, c - e);
+    hi = first ? c + e : Vector3::Max(hi, c + e);
+    first = false;
+  }
+  // A quarter more all round, for limbs that swing out of the rest pose.
+  const Vector3 size = (hi - lo) * 1.25f;
+  localVisual_ = Bounds((lo + hi) * 0.5f, size);
+
+  // The event times of every clip each state may play.
+  eventTimes_.clear();
+  for (std::size_t li = 0; li < controller_->layers.size(); ++li) {
+    const AnimatorLayer& L = controller_->layers[li];
+    std::vector<std::vector<float>> perState;
+    for (const auto& st : L.states) {
+      std::vector<float> times;
+      std::vector<int> todo;
+      if (st.motion >= 0) todo.push_back(st.motion);
+      while (!todo.empty()) {
+        const Motion& m = L.motions[static_cast<std::size_t>(todo.back())];
+        todo.pop_back();
+        if (m.kind == Motion::Kind::Clip) {
+          for (const auto& e : controller_->clips[static_cast<std::size_t>(m.clip)]->events) times.push_back(e.time);
+        } else {
+          for (const auto& c : m.children) todo.push_back(c.motion);
+        }
+      }
+      perState.push_back(std::move(times));
+    }
+    eventTimes_.push_back(std::move(perState));
+  }
+
+  // A pose sets the bones some clip moves; with an IK pass, every bone, since IK may touch any.
+  written_.clear();
+  bool ik = false;
+  for (const auto& layer : controller_->layers) ik = ik || layer.ikPass;
+  std::vector<bool> moved(bound_.size(), ik);
+  for (const auto& tracks : trackBinding_)
+    for (int b : tracks)
+      if (b >= 0) moved[static_cast<std::size_t>(b)] = true;
+  for (std::size_t i = 0; i < moved.size(); ++i)
+    if (moved[i] && bound_[i]) written_.push_back(static_cast<int>(i));
   pose_.assign(bound_.size(), Quaternion::Identity());
   layerPose_.assign(bound_.size(), Quaternion::Identity());
   layerCover_.assign(bound_.size(), 0);
@@ -377,12 +448,12 @@ void Animator::SetFloat(int id, float value) {
   dampVelocity_[static_cast<std::size_t>(i)] = 0;
 }
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
-  const int i = ParamIndex(name, ParameterType::Float);
-  if (i < 0) return;
-  SetFloat(controller_->parameters[static_cast<std::size_t>(i)].hash, value, dampTime, deltaTime);
+  DampFloat(ParamIndex(name, ParameterType::Float), value, dampTime, deltaTime);
 }
 void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
-  const int i = ParamIndex(id, ParameterType::Float, {});
+  DampFloat(ParamIndex(id, ParameterType::Float, {}), value, dampTime, deltaTime);
+}
+void Animator::DampFloat(int i, float value, float dampTime, float deltaTime) {
   if (i < 0) return;
   const auto k = static_cast<std::size_t>(i);
   if (dampTime <= 0) {
@@ -393,9 +464,9 @@ void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
   }
   ints_[k] = static_cast<int>(floats_[k]);
 }
-float Animator::GetFloat(std::string_view name) const { return GetFloat(AnimatorStringToHash(name)); }
-float Animator::GetFloat(int id) const {
-  const int i = ParamIndex(id, ParameterType::Float, {});
+float Animator::GetFloat(std::string_view name) const { return ReadFloat(ParamIndex(name, ParameterType::Float)); }
+float Animator::GetFloat(int id) const { return ReadFloat(ParamIndex(id, ParameterType::Float, {})); }
+float Animator::ReadFloat(int i) const {
   if (i < 0) return 0;
   const auto k = static_cast<std::size_t>(i);
   return ReadNumber(controller_->parameters[k], floats_[k], ints_[k]);
@@ -599,15 +670,19 @@ void Animator::MotionWeights(int layer, int motion, float weight, float normaliz
     out.push_back({m.clip, normalizedTime * clip.length, weight, rate});
     return;
   }
-  float w[kMaxChildren];
+  float w[kMaxChildren], len[kMaxChildren];
   ChildWeights(m, w);
-  const float treeLength = MotionLength(layer, motion);
+  float treeLength = 0;
+  for (std::size_t i = 0; i < m.children.size(); ++i)
+    if (w[i] > 0) {
+      len[i] = MotionLength(layer, m.children[i].motion);
+      treeLength += w[i] * len[i];
+    }
   // Children play in step: each runs at the pace that fits its length into the tree's.
   for (std::size_t i = 0; i < m.children.size(); ++i) {
     if (w[i] <= 0) continue;
-    const int child = m.children[i].motion;
-    const float len = MotionLength(layer, child);
-    MotionWeights(layer, child, weight * w[i], normalizedTime, treeLength > 0 ? rate * len / treeLength : rate, out);
+    MotionWeights(layer, m.children[i].motion, weight * w[i], normalizedTime,
+                  treeLength > 0 ? rate * len[i] / treeLength : rate, out);
   }
 }
 
@@ -708,7 +783,11 @@ bool Animator::TryTransitions(int li) {
     chain[depth++] = m;
   for (int d = depth - 1; d >= 0; --d)
     for (const auto& t : L.machines[static_cast<std::size_t>(chain[d])].anyState) {
+      // Never into what already plays: the state, or the machine it leads into.
       if (t.destination == r.current || t.destination == r.next) continue;
+      if (t.destinationMachine >= 0 &&
+          (InMachine(li, r.current, t.destinationMachine) || InMachine(li, r.next, t.destinationMachine)))
+        continue;
       if (!ConditionsHold(t)) continue;
       if (r.next >= 0) FinishTransition(li);
       StartTransition(li, t, t.destination);
@@ -730,6 +809,15 @@ bool Animator::TryTransitions(int li) {
     StartTransition(li, t, dest);
     return true;
   }
+  return false;
+}
+
+bool Animator::InMachine(int li, int state, int machine) const {
+  if (state < 0) return false;
+  const AnimatorLayer& L = controller_->layers[static_cast<std::size_t>(li)];
+  for (int m = L.states[static_cast<std::size_t>(state)].machine; m >= 0;
+       m = L.machines[static_cast<std::size_t>(m)].parent)
+    if (m == machine) return true;
   return false;
 }
 
@@ -792,6 +880,18 @@ void Animator::FireEvents(int li, int state, float from, float to) {
   if (to <= from) return;
   const AnimatorState& s = controller_->layers[static_cast<std::size_t>(li)].states[static_cast<std::size_t>(state)];
   if (s.motion < 0) return;
+  // Most updates pass no event of any clip the state may play: tell that without weighing the blend.
+  const auto& times = eventTimes_[static_cast<std::size_t>(li)][static_cast<std::size_t>(state)];
+  bool any = false;
+  for (int k = static_cast<int>(std::floor(from)); k <= static_cast<int>(std::floor(to)) && !any; ++k)
+    for (float t : times) {
+      const float at = static_cast<float>(k) + t;
+      if (at >= from && at < to) {
+        any = true;
+        break;
+      }
+    }
+  if (!any) return;
   // Only the heaviest clip of a blend speaks, so a walk-run mix does not step twice.
   eventScratch_.clear();
   MotionWeights(li, s.motion, 1, from, 1, eventScratch_);
@@ -801,13 +901,18 @@ void Animator::FireEvents(int li, int state, float from, float to) {
   if (!best) return;
   const AnimationClip& clip = *controller_->clips[static_cast<std::size_t>(best->clip)];
   if (clip.events.empty()) return;
-  auto* handlers = gameObject()->GetComponent<AnimationEventHandlers>();
+  const AnimationEventHandlers* handlers = nullptr;
+  bool looked = false;
   const int firstLoop = clip.loop ? static_cast<int>(std::floor(from)) : 0;
   const int lastLoop = clip.loop ? std::min(static_cast<int>(std::floor(to)), firstLoop + 8) : 0;
   for (int k = firstLoop; k <= lastLoop; ++k)
     for (const auto& e : clip.events) {
       const float at = static_cast<float>(k) + e.time;
       if (at < from || at >= to) continue;
+      if (!looked) {
+        handlers = gameObject()->GetComponent<AnimationEventHandlers>();
+        looked = true;
+      }
       if (!(handlers && handlers->Dispatch(e))) Warn("no handler for the clip event \"" + e.functionName + "\"");
       if (!IsAlive() || !controller_) return;
     }
@@ -871,22 +976,43 @@ void Animator::Contributions(int li, std::vector<Contribution>& out) const {
   }
 }
 
-bool Animator::IsVisible() const {
-  RenderSystem* rs = RenderSystem::Current();
-  if (!rs) return false;
-  for (Camera* cam : rs->Cameras()) {
-    if (!cam || !cam->IsActiveAndEnabled()) continue;
-    for (const auto& r : renderers_)
-      if (const Renderer* renderer = r.Get(); renderer && cam->IsVisible(*renderer)) return true;
+bool Animator::IsVisible() const { return IsVisible(AnimationSystem::CurrentViews()); }
+
+bool Animator::IsVisible(const std::vector<CameraView>& views) const {
+  if (views.empty() || renderLayers_.empty()) return false;
+  bool anyDrawn = false;
+  for (const auto& r : renderers_)
+    if (const Renderer* renderer = r.Get(); renderer && renderer->IsActiveAndEnabled()) {
+      anyDrawn = true;
+      break;
+    }
+  if (!anyDrawn) return false;
+  // One box for the whole body, as the renderers' boxes would give, so a crowd is cheap to cull.
+  const Bounds box = TransformBounds(transform()->LocalToWorldMatrix(), localVisual_);
+  for (const CameraView& v : views) {
+    if (!v.frustum.Intersects(box)) continue;
+    for (int layer : renderLayers_) {
+      if (!v.camera->CullingMask().Contains(layer)) continue;
+      float distance;
+      if (v.camera->LayerCullSpherical()) {
+        distance = std::sqrt(box.SqrDistance(v.eye));
+      } else {
+        const Vector3 f = v.forward;
+        const float reach =
+            std::fabs(f.x) * box.extents.x + std::fabs(f.y) * box.extents.y + std::fabs(f.z) * box.extents.z;
+        distance = Vector3::Dot(box.center - v.eye, f) - reach;
+      }
+      if (distance <= v.camera->CullDistanceOfLayer(layer)) return true;
+    }
   }
   return false;
 }
 
-void Animator::Step(float deltaTime) {
+void Animator::Step(float deltaTime, const std::vector<CameraView>* views) {
   if (!isInitialized()) return;
   const float dt = deltaTime * speed;
   bool writePose = true;
-  if (cullingMode != AnimatorCullingMode::AlwaysAnimate && !IsVisible()) {
+  if (cullingMode != AnimatorCullingMode::AlwaysAnimate && !(views ? IsVisible(*views) : IsVisible())) {
     if (cullingMode == AnimatorCullingMode::CullCompletely) return;
     writePose = false;
   }
@@ -897,11 +1023,14 @@ void Animator::Step(float deltaTime) {
     if (!self || !isInitialized()) return;
   }
 
+  // What each layer plays now, for the root motion and the pose.
+  parts_.resize(layers_.size());
+  for (int li = 0; li < (writePose ? layerCount() : 1); ++li) Contributions(li, parts_[static_cast<std::size_t>(li)]);
+
   // Root motion comes from the base layer.
-  Contributions(0, contributions_);
   Vector3 local;
   float yaw = 0;
-  for (const auto& c : contributions_) {
+  for (const auto& c : parts_[0]) {
     const AnimationClip& clip = *controller_->clips[static_cast<std::size_t>(c.clip)];
     local += clip.rootVelocity * (c.weight * c.speed * dt);
     yaw += clip.rootYawRate * c.weight * c.speed * dt;
@@ -913,7 +1042,10 @@ void Animator::Step(float deltaTime) {
   rootPosition_ = tr->Position() + deltaPosition_;
   rootRotation_ = rot * deltaRotation_;
   velocity_ = deltaTime > 0 ? deltaPosition_ / deltaTime : Vector3{};
-  if (auto* receiver = gameObject()->GetComponent<AnimatorMoveReceiver>()) {
+  AnimatorMoveReceiver* receiver = nullptr;
+  for (auto* r : gameObject()->GetComponents<AnimatorMoveReceiver>())
+    if (!receiver && IsLive(r)) receiver = r;
+  if (receiver) {
     receiver->OnAnimatorMove();
     if (!self) return;
   } else if (applyRootMotion) {
@@ -927,19 +1059,20 @@ void Animator::Step(float deltaTime) {
 }
 
 void Animator::ApplyPose() {
-  const std::size_t n = bound_.size();
   for (auto& p : properties_) p.sum = p.weight = 0;
   for (int li = 0; li < layerCount(); ++li) {
     const float lw = layers_[static_cast<std::size_t>(li)].weight;
     if (li > 0 && lw <= 0) continue;
-    Contributions(li, contributions_);
-    if (contributions_.empty()) continue;
+    const auto& contributions = parts_[static_cast<std::size_t>(li)];
+    // An empty base state holds the rest pose, so the IK pass never builds on its own last result.
+    if (contributions.empty() && li > 0) continue;
     float total = 0;
-    for (std::size_t b = 0; b < n; ++b) {
-      layerPose_[b] = {0, 0, 0, 0};
-      layerCover_[b] = 0;
+    const auto& mask = layerMasks_[static_cast<std::size_t>(li)];
+    for (int b : written_) {
+      layerPose_[static_cast<std::size_t>(b)] = {0, 0, 0, 0};
+      layerCover_[static_cast<std::size_t>(b)] = 0;
     }
-    for (const auto& c : contributions_) {
+    for (const auto& c : contributions) {
       const auto ci = static_cast<std::size_t>(c.clip);
       const AnimationClip& clip = *controller_->clips[ci];
       const float lt = clip.LocalTime(c.seconds);
@@ -948,6 +1081,7 @@ void Animator::ApplyPose() {
         const int b = tracks[k];
         if (b < 0) continue;
         const auto bi = static_cast<std::size_t>(b);
+        if (li > 0 && mask[bi] <= 0) continue;  // masked out: not worth sampling
         AddAligned(layerPose_[bi], clip.SampleTrack(k, lt), c.weight);
         layerCover_[bi] += c.weight;
       }
@@ -961,13 +1095,14 @@ void Animator::ApplyPose() {
         }
       total += c.weight;
     }
-    const auto& mask = layerMasks_[static_cast<std::size_t>(li)];
     const bool additive = controller_->layers[static_cast<std::size_t>(li)].additive;
-    for (std::size_t b = 0; b < n; ++b) {
+    for (const int bi : written_) {
+      const auto b = static_cast<std::size_t>(bi);
+      if (li > 0 && mask[b] <= 0) continue;
       // Clips that leave a bone alone hold it at rest.
       Quaternion q = layerPose_[b];
       if (total - layerCover_[b] > 1e-6f) AddAligned(q, Quaternion::Identity(), total - layerCover_[b]);
-      q = layerCover_[b] > 0 ? q.Normalized() : Quaternion::Identity();
+      q = layerCover_[b] > 0 ? FastNormalize(q) : Quaternion::Identity();
       if (li == 0) {
         pose_[b] = q;
       } else if (const float w = lw * mask[b]; w > 0) {
@@ -975,8 +1110,10 @@ void Animator::ApplyPose() {
       }
     }
   }
-  for (std::size_t b = 0; b < n; ++b)
+  for (const int bi : written_) {
+    const auto b = static_cast<std::size_t>(bi);
     if (Transform* t = bound_[b].Get()) t->SetLocalRotation(rest_[b] * pose_[b]);
+  }
   for (const auto& p : properties_)
     if (p.weight > 0)
       if (GameObject* go = p.object.Get()) ApplyProperty(go, p.property, p.sum / p.weight);
@@ -988,6 +1125,7 @@ void Animator::RunIK(int li) {
   lookWeights_.fill(0);
   Ref<Animator> self(this);
   for (auto* receiver : gameObject()->GetComponents<AnimatorIKReceiver>()) {
+    if (!IsLive(receiver)) continue;
     receiver->OnAnimatorIK(li);
     if (!self) return;
   }

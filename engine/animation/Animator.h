@@ -18,6 +18,7 @@ namespace Engine {
 
 class Renderer;
 class GameObject;
+struct CameraView;
 
 enum class AnimatorUpdateMode { Normal, AnimatePhysics, UnscaledTime };
 enum class AnimatorCullingMode { AlwaysAnimate, CullUpdateTransforms, CullCompletely };
@@ -146,10 +147,13 @@ class Animator : public Component {
   void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
   Vector3 GetIKPosition(AvatarIKGoal goal) const;
 
-  // One update of the given length, as the animation system runs it.
-  void Step(float deltaTime);
-  // Whether a camera draws any renderer below the object.
+  // One update of the given length, as the animation system runs it (with the cameras' views of
+  // this update, or null to look them up).
+  void Step(float deltaTime, const std::vector<CameraView>* views = nullptr);
+  // Whether a camera sees the renderers below the object: their box at the last Rebind, loosened for
+  // the moving pose, where it is now; with each camera's culling mask and layer distances.
   bool IsVisible() const;
+  bool IsVisible(const std::vector<CameraView>& views) const;
 
   void Awake() override;
   void OnEnable() override;
@@ -193,10 +197,13 @@ class Animator : public Component {
   };
   float MotionLengthOf(int layer, int state) const;
   void ChildWeights(const Motion& m, float* weights) const;
+  bool InMachine(int layer, int state, int machine) const;
   void CompleteSwitch(int layer);
   int ParamIndex(int id, ParameterType type, std::string_view nameForWarning) const;
   int ParamIndex(std::string_view name, ParameterType type) const;
   void Warn(std::string_view text) const;
+  float ReadFloat(int index) const;
+  void DampFloat(int index, float value, float dampTime, float deltaTime);
   void ResetRuntime();
   void BindBones();
   void BindBehaviours();
@@ -235,16 +242,24 @@ class Animator : public Component {
   std::vector<Ref<Transform>> bound_;
   std::vector<Quaternion> rest_;
   std::vector<int> rigParent_;  // within bound_, -1 for none
-  std::array<int, kHumanBoneCount> humanBound_{};
+  std::array<int, kHumanBoneCount> humanBound_ = [] {
+    std::array<int, kHumanBoneCount> a{};
+    a.fill(-1);
+    return a;
+  }();
   std::vector<std::vector<int>> trackBinding_;  // per controller clip, per track
   std::vector<std::vector<int>> curveBinding_;  // per controller clip, per curve
   std::vector<Property> properties_;
   std::vector<std::vector<float>> layerMasks_;  // per layer, per bound transform
   std::vector<Ref<Renderer>> renderers_;
-  std::vector<Vector3> lookForward_;  // per bound bone, the body's forward in the bone's frame
+  Bounds localVisual_;  // the renderers' box in the animator's frame
+  std::vector<int> renderLayers_;
+  std::vector<int> written_;                                 // the bound transforms a pose sets
+  std::vector<std::vector<std::vector<float>>> eventTimes_;  // per layer, per state
+  std::vector<Vector3> lookForward_;                         // per bound bone, the body's forward in the bone's frame
 
   // Scratch kept between updates, so a steady update allocates nothing.
-  std::vector<Contribution> contributions_;
+  std::vector<std::vector<Contribution>> parts_;  // per layer, this update
   std::vector<Quaternion> pose_, layerPose_;
   std::vector<float> layerCover_;
   std::vector<Contribution> eventScratch_;

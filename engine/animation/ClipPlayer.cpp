@@ -166,7 +166,7 @@ void ClipPlayer::Step(float deltaTime) {
       for (const auto& e : clip.events) {
         const float at = static_cast<float>(k) + e.time;
         if (at < a || at >= z) continue;
-        if (!(handlers && handlers->Dispatch(e)))
+        if (!(handlers && handlers->Dispatch(e)) && warned_.insert(e.functionName).second)
           Log::Warning("ClipPlayer on {0}: no handler for the clip event \"{1}\"", Name(), e.functionName);
         if (!self) return;
       }

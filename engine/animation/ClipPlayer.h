@@ -3,6 +3,7 @@
 // controller. For props, doors and demo creatures.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,7 @@ class ClipPlayer : public Component {
   std::string playing_;
   float time_ = 0;
   bool registered_ = false;
+  std::set<std::string, std::less<>> warned_;
 };
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldAccess.h"
 
 namespace Engine {
 
@@ -21,7 +22,7 @@ bool Component::CompareTag(std::string_view tag) const { return gameObject_->Com
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (World* w = World::Current()) w->ReconcileComponent(this);
+  if (World* w = World::Current()) detail::WorldAccess::ReconcileComponent(*w, this);
 }
 
 std::string Component::TypeName() const {
@@ -39,19 +40,20 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     Log::Error("StartRoutine on '{0}': no world is running", Name());
     return {};
   }
-  return w->StartRoutine(this, std::move(routine));
+  return detail::WorldAccess::StartRoutine(*w, this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-  if (World* w = World::Current()) w->StopRoutine(this, handle);
+  if (World* w = World::Current()) detail::WorldAccess::StopRoutine(*w, this, handle);
 }
 
 void Component::StopAllRoutines() {
-  if (World* w = World::Current()) w->StopAllRoutines(this);
+  if (World* w = World::Current()) detail::WorldAccess::StopAllRoutines(*w, this);
 }
 
 void Component::Invoke(std::string name, float delay, std::function<void()> call) {
-  if (World* w = World::Current()) w->AddInvoke(this, std::move(name), delay, -1.0f, std::move(call));
+  if (World* w = World::Current())
+    detail::WorldAccess::AddInvoke(*w, this, std::move(name), delay, -1.0f, std::move(call));
 }
 
 void Component::InvokeRepeating(std::string name, float delay, float rate, std::function<void()> call) {
@@ -59,25 +61,26 @@ void Component::InvokeRepeating(std::string name, float delay, float rate, std::
     Log::Error("InvokeRepeating '{0}' on '{1}': the repeat rate must be above 0, not {2}", name, Name(), rate);
     return;
   }
-  if (World* w = World::Current()) w->AddInvoke(this, std::move(name), delay, rate, std::move(call));
+  if (World* w = World::Current())
+    detail::WorldAccess::AddInvoke(*w, this, std::move(name), delay, rate, std::move(call));
 }
 
 void Component::CancelInvoke(std::string_view name) {
-  if (World* w = World::Current()) w->CancelInvokes(this, name, false);
+  if (World* w = World::Current()) detail::WorldAccess::CancelInvokes(*w, this, name, false);
 }
 
 void Component::CancelInvoke() {
-  if (World* w = World::Current()) w->CancelInvokes(this, {}, true);
+  if (World* w = World::Current()) detail::WorldAccess::CancelInvokes(*w, this, {}, true);
 }
 
 bool Component::IsInvoking(std::string_view name) const {
   World* w = World::Current();
-  return w && w->IsInvoking(this, name, false);
+  return w && detail::WorldAccess::IsInvoking(*w, this, name, false);
 }
 
 bool Component::IsInvoking() const {
   World* w = World::Current();
-  return w && w->IsInvoking(this, {}, true);
+  return w && detail::WorldAccess::IsInvoking(*w, this, {}, true);
 }
 
 void Routine::promise_type::unhandled_exception() {

@@ -55,8 +55,10 @@ class Event {
     return n;
   }
 
+  // A handler that throws ends this raise; the exception goes on to the caller, and the event is
+  // left as after a normal raise.
   void Invoke(Args... args) {
-    ++depth_;
+    const Raise raise(*this);
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
       if (!entries_[i].handler) continue;
@@ -64,16 +66,27 @@ class Event {
       Handler h = entries_[i].handler;
       h(args...);
     }
-    --depth_;
-    CompactIfIdle();
   }
   void operator()(Args... args) { Invoke(args...); }
+  // True while handlers are being called, including nested raises.
+  bool Raising() const { return depth_ > 0; }
 
  private:
   struct Entry {
     ListenerId id;
     const void* owner;
     Handler handler;
+  };
+  // Counts one raise for as long as it runs, however it ends.
+  struct Raise {
+    explicit Raise(Event& e) : event(e) { ++event.depth_; }
+    ~Raise() {
+      --event.depth_;
+      event.CompactIfIdle();
+    }
+    Raise(const Raise&) = delete;
+    Raise& operator=(const Raise&) = delete;
+    Event& event;
   };
   void Drop(Entry& e) {
     e.handler = nullptr;
@@ -109,14 +122,15 @@ class ListenerList {
         return;
       }
   }
+  // As Event::Invoke: a listener that throws ends the pass and leaves the list as after a normal one.
   template <class F>
   void ForEach(F&& f) {
-    ++depth_;
+    const Pass pass(*this);
     const std::size_t n = items_.size();
     for (std::size_t i = 0; i < n; ++i)
       if (items_[i]) f(*items_[i]);
-    if (--depth_ == 0) Compact();
   }
+  bool Raising() const { return depth_ > 0; }
   std::size_t Count() const {
     std::size_t n = 0;
     for (auto* x : items_) n += x != nullptr;
@@ -124,6 +138,15 @@ class ListenerList {
   }
 
  private:
+  struct Pass {
+    explicit Pass(ListenerList& l) : list(l) { ++list.depth_; }
+    ~Pass() {
+      if (--list.depth_ == 0) list.Compact();
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+    ListenerList& list;
+  };
   void Compact() { std::erase(items_, nullptr); }
   std::vector<Listener*> items_;
   int depth_ = 0;

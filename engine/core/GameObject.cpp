@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldAccess.h"
 
 namespace Engine {
 
@@ -32,7 +33,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  if (World* w = World::Current()) w->Reconcile(this);
+  if (World* w = World::Current()) detail::WorldAccess::Reconcile(*w, this);
 }
 
 std::string GameObject::ToString() const { return name_ + " (GameObject)"; }
@@ -42,7 +43,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, const std::type_in
   c->gameObject_ = this;
   c->type_ = &type;
   components_.push_back(std::move(component));
-  if (World* w = World::Current()) w->ReconcileComponent(c);
+  if (World* w = World::Current()) detail::WorldAccess::ReconcileComponent(*w, c);
 }
 
 GameObject* GameObject::Find(std::string_view nameOrPath) {

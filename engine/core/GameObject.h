@@ -110,7 +110,6 @@ class GameObject final : public Object {
   friend class World;
   friend class Scene;
   friend class Transform;
-  friend class TemplateLibrary;
   GameObject(std::string name, Scene* scene);
 
   void Attach(std::unique_ptr<Component> component, const std::type_info& type);

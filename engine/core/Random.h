@@ -26,7 +26,8 @@ class Random {
   Vector3 InsideUnitSphere();
   Vector3 OnUnitSphere();
 
-  // The process-wide generator that gameplay code uses; the engine reseeds it per run.
+  // The process-wide generator that gameplay code uses. The process owns it, not a world: every
+  // World reseeds it with its seed when made.
   static Random& Shared();
 
   template <class T>

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldAccess.h"
 
 namespace Engine {
 
@@ -35,7 +36,7 @@ void SceneManager::Register(std::string name, int buildIndex, Builder builder) {
 
 bool SceneManager::IsRegistered(std::string_view name) {
   World* w = World::Current();
-  return w && w->FindSceneEntry(name);
+  return w && detail::WorldAccess::FindSceneEntry(*w, name);
 }
 
 namespace {
@@ -44,7 +45,7 @@ namespace {
 template <class Key>
 std::shared_ptr<AsyncOperation> RequestLoad(Key key, LoadSceneMode mode, bool background) {
   World& w = World::Require();
-  const auto* entry = w.FindSceneEntry(key);
+  const auto* entry = detail::WorldAccess::FindSceneEntry(w, key);
   if (!entry) {
     if constexpr (std::is_same_v<Key, int>) {
       Log::Error("Scene with build index {0} couldn't be loaded because it is not registered", key);
@@ -53,7 +54,7 @@ std::shared_ptr<AsyncOperation> RequestLoad(Key key, LoadSceneMode mode, bool ba
     }
     return nullptr;
   }
-  return w.RequestLoad(*entry, mode, background);
+  return detail::WorldAccess::RequestLoad(w, *entry, mode, background);
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view 
     Log::Error("Scene '{0}' couldn't be unloaded because it is not loaded", name);
     return nullptr;
   }
-  return w.RequestUnload(s);
+  return detail::WorldAccess::RequestUnload(w, s);
 }
 
 Scene* SceneManager::GetActiveScene() {
@@ -120,22 +121,24 @@ void Templates::Register(std::string name, Recipe recipe) {
 
 bool Templates::Has(std::string_view name) {
   World* w = World::Current();
-  return w && w->FindRecipe(name);
+  return w && detail::WorldAccess::FindRecipe(*w, name);
 }
 
 std::vector<std::string> Templates::Names() {
   World* w = World::Current();
-  return w ? w->TemplateNames() : std::vector<std::string>{};
+  return w ? detail::WorldAccess::TemplateNames(*w) : std::vector<std::string>{};
 }
 
-GameObject* Templates::Prototype(std::string_view name) { return World::Require().Prototype(name); }
+GameObject* Templates::Prototype(std::string_view name) {
+  return detail::WorldAccess::Prototype(World::Require(), name);
+}
 
 GameObject* Templates::Instantiate(std::string_view name, Transform* parent) {
-  return World::Require().InstantiateTemplate(name, nullptr, nullptr, parent);
+  return detail::WorldAccess::InstantiateTemplate(World::Require(), name, nullptr, nullptr, parent);
 }
 
 GameObject* Templates::Instantiate(std::string_view name, Vector3 position, Quaternion rotation, Transform* parent) {
-  return World::Require().InstantiateTemplate(name, &position, &rotation, parent);
+  return detail::WorldAccess::InstantiateTemplate(World::Require(), name, &position, &rotation, parent);
 }
 
 GameObject* Templates::Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,

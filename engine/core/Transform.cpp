@@ -22,6 +22,7 @@ bool Finite(Quaternion q) {
 void Transform::RefreshWorld() const {
   if (parent_) {
     if (parent_->worldDirty_) parent_->RefreshWorld();
+    parent_->childrenDirty_ = false;
     worldPosition_ = parent_->TransformPoint(localPosition_);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     lossyScale_ = Vector3::Scale(parent_->lossyScale_, localScale_);
@@ -36,7 +37,11 @@ void Transform::RefreshWorld() const {
 void Transform::MarkWorldDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
+  // Children stay dirty until one is read, so a transform read and moved again and again does
+  // not visit children nobody reads.
+  if (childrenDirty_) return;
   for (Transform* child : children_) child->MarkWorldDirty();
+  childrenDirty_ = true;
 }
 
 void Transform::SetPosition(Vector3 position) {

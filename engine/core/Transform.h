@@ -98,6 +98,7 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   bool hasChanged_ = true;
   mutable bool worldDirty_ = true;
+  mutable bool childrenDirty_ = true;  // every child is known to be dirty
   mutable Vector3 worldPosition_;
   mutable Quaternion worldRotation_;
   mutable Vector3 lossyScale_{1, 1, 1};

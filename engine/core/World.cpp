@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/core/HookCall.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -78,15 +79,6 @@ World& World::Require() {
 }
 
 // ---- the frame ----------------------------------------------------------------------------------
-
-template <class F>
-void World::CallHook(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error("{0}.{1} on '{2}': {3}", c->TypeName(), hook, c->IsAlive() ? c->Name() : std::string("?"), e.what());
-  }
-}
 
 void World::Step(float frameSeconds) {
   if (!std::isfinite(frameSeconds) || frameSeconds < 0) frameSeconds = 0;

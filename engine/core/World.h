@@ -17,6 +17,10 @@
 
 namespace Engine {
 
+namespace detail {
+struct WorldAccess;
+}
+
 struct WorldSettings {
   std::uint64_t seed = 1;
   float fixedDeltaTime = 0.02f;
@@ -26,6 +30,11 @@ struct WorldSettings {
 };
 
 // An engine service stepped with the frame (physics, input, animation, rendering...).
+//
+// Run order: every hook (BeginFrame, FixedStep, Animate, Render, EndFrame, OnSceneUnloaded, and the
+// state hash) goes to the systems in the order they were made, that is, of their first GetSystem.
+// A system that must run after another makes that one in its own constructor: EventSystem makes
+// InputSystem first, so pointers are processed on this frame's input.
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
@@ -61,6 +70,8 @@ class World {
 
   TimeState& GetTime() { return time_; }
   const TimeState& GetTime() const { return time_; }
+  // The process's one generator (Random::Shared), not the world's own: each world reseeds it with
+  // WorldSettings::seed when it is made, and a later world reseeds it again; nothing restores it.
   Random& GetRandom() { return Random::Shared(); }
 
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -82,6 +93,7 @@ class World {
   // A hash over every object's name, activity, placement and the clock; the same run gives the same hash.
   std::uint64_t StateHash() const;
 
+  // The world's T, made on first use with T(World&) and run after every system made before it.
   template <class T>
   T& GetSystem() {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
@@ -98,27 +110,9 @@ class World {
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
   }
 
-  // Routine and delayed-call plumbing for Component.
-  RoutineHandle StartRoutine(Component* owner, Routine routine);
-  void StopRoutine(Component* owner, RoutineHandle handle);
-  void StopAllRoutines(const Component* owner);
-  bool IsRoutineRunning(RoutineHandle handle) const;
-  std::size_t RunningRoutineCount() const;
-  void AddInvoke(Component* owner, std::string name, float delay, float rate, std::function<void()> call);
-  void CancelInvokes(const Component* owner, std::string_view name, bool all);
-  bool IsInvoking(const Component* owner, std::string_view name, bool any) const;
-
-  // Scene plumbing for SceneManager.
-  struct SceneEntry {
-    std::string name;
-    int buildIndex;
-    SceneManager::Builder builder;
-  };
+  // Registration, also reached through SceneManager::Register and Templates::Register.
   void RegisterScene(std::string name, int buildIndex, SceneManager::Builder builder);
-  const SceneEntry* FindSceneEntry(std::string_view name) const;
-  const SceneEntry* FindSceneEntry(int buildIndex) const;
-  std::shared_ptr<AsyncOperation> RequestLoad(const SceneEntry& entry, LoadSceneMode mode, bool background);
-  std::shared_ptr<AsyncOperation> RequestUnload(Scene* scene);
+  void RegisterTemplate(std::string name, Templates::Recipe recipe);
   bool SetActiveScene(Scene* scene);
   Event<Scene&> sceneUnloaded;
   Event<Scene&, LoadSceneMode> sceneLoaded;
@@ -126,13 +120,9 @@ class World {
   Event<bool> applicationPaused;
   Event<> applicationQuitting;
 
-  // Template plumbing for Templates.
-  void RegisterTemplate(std::string name, Templates::Recipe recipe);
-  const Templates::Recipe* FindRecipe(std::string_view name) const;
-  GameObject* Prototype(std::string_view name);
-  GameObject* InstantiateTemplate(std::string_view name, const Vector3* position, const Quaternion* rotation,
-                                  Transform* parent);
-  std::vector<std::string> TemplateNames() const;
+  // The routines running in this world, for tests and tools; components start and stop their own.
+  bool IsRoutineRunning(RoutineHandle handle) const;
+  std::size_t RunningRoutineCount() const;
 
   // Hooks wait while a recipe or scene builder runs, so values set after AddComponent are in
   // place before Awake. Nested calls are counted.
@@ -140,12 +130,37 @@ class World {
   void ResumeActivation();
   bool ActivationSuspended() const { return suspendDepth_ > 0; }
 
-  // Internal: keep component and object states in step with active flags.
+ private:
+  // The plumbing of the core's facades (Component, SceneManager, Templates, GameObject, Transform),
+  // reached through detail::WorldAccess (engine/core/detail/WorldAccess.h).
+  friend struct detail::WorldAccess;
+  RoutineHandle StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(Component* owner, RoutineHandle handle);
+  void StopAllRoutines(const Component* owner);
+  void AddInvoke(Component* owner, std::string name, float delay, float rate, std::function<void()> call);
+  void CancelInvokes(const Component* owner, std::string_view name, bool all);
+  bool IsInvoking(const Component* owner, std::string_view name, bool any) const;
+  struct SceneEntry {
+    std::string name;
+    int buildIndex;
+    SceneManager::Builder builder;
+  };
+  const SceneEntry* FindSceneEntry(std::string_view name) const;
+  const SceneEntry* FindSceneEntry(int buildIndex) const;
+  std::shared_ptr<AsyncOperation> RequestLoad(const SceneEntry& entry, LoadSceneMode mode, bool background);
+  std::shared_ptr<AsyncOperation> RequestUnload(Scene* scene);
+  const Templates::Recipe* FindRecipe(std::string_view name) const;
+  GameObject* Prototype(std::string_view name);
+  GameObject* InstantiateTemplate(std::string_view name, const Vector3* position, const Quaternion* rotation,
+                                  Transform* parent);
+  std::vector<std::string> TemplateNames() const;
+  // Component and object states kept in step with active flags.
   void Reconcile(GameObject* object);
   void ReconcileComponent(Component* component);
   void OnParentChanged(GameObject* object);
+  // Stand-in until Transform's one call goes through WorldAccess too.
+  friend class Transform;
 
- private:
   struct RoutineEntry {
     std::uint64_t id;
     Component* owner;
@@ -175,8 +190,6 @@ class World {
     bool background = false;
   };
 
-  template <class F>
-  void CallHook(Component* c, const char* hook, F&& f);
   void ProcessSceneRequests();
   void LoadNow(const SceneEntry& entry, LoadSceneMode mode);
   void UnloadNow(Scene* scene);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Engine {
 

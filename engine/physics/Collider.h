@@ -58,6 +58,9 @@ class Collider : public Component {
   Vector3 ClosestPointOnBounds(Vector3 point) const;
   // A ray against this collider alone, ignoring layers and the trigger flag.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
+  // The shape in its transform's frame with the current scale, for modules that read the geometry
+  // (the navigation bake). The world frame is the transform's position and rotation.
+  detail::ShapeDesc Shape() const { return Describe(); }
 
   void OnEnable() final;
   void OnDisable() final;

@@ -415,56 +415,41 @@ void WorldImpl::Detach(Collider& c, bool wake) {
   st->childIndex = -1;
 }
 
+namespace {
+
+// The mode a collider takes: no shape leaves it detached (or shapeless on a body), no body makes
+// it static, a trigger on a body follows it, a solid one on a body is part of the body's compound.
+ColliderState::Mode WantedMode(bool hasShape, const Rigidbody* body, bool trigger) {
+  using Mode = ColliderState::Mode;
+  if (!hasShape) return body ? Mode::Shapeless : Mode::Detached;
+  if (!body) return Mode::Static;
+  return trigger ? Mode::Follower : Mode::Child;
+}
+
+// Rebuild stage 1: the shape as the collider describes it; a concave mesh on a body is used as its
+// convex hull, with one warning.
+ShapeDesc ShapeFor(Collider& c, ColliderState& st, const Rigidbody* body) {
+  ShapeDesc desc = PhysicsAccess::Describe(c);
+  if (body && desc.kind == ShapeDesc::Kind::ConcaveMesh) {
+    if (!st.loggedConcave)
+      Log::Warning("MeshCollider '{0}': a concave mesh cannot move with a body; its convex hull is used", c.Name());
+    st.loggedConcave = true;
+    desc.kind = ShapeDesc::Kind::ConvexMesh;
+  }
+  return desc;
+}
+
+}  // namespace
+
 void WorldImpl::RebuildCollider(Collider& c) {
   ColliderState* st = PhysicsAccess::State(c);
   st->dirty = false;
-  ShapeDesc desc = PhysicsAccess::Describe(c);
   Rigidbody* body = FindBody(c);
-  bool concaveOnBody = body && desc.kind == ShapeDesc::Kind::ConcaveMesh;
-  if (concaveOnBody) {
-    if (!st->loggedConcave)
-      Log::Warning("MeshCollider '{0}': a concave mesh cannot move with a body; its convex hull is used", c.Name());
-    st->loggedConcave = true;
-    desc.kind = ShapeDesc::Kind::ConvexMesh;
-  }
-  using Mode = ColliderState::Mode;
-  auto wanted = [&](bool hasShape) {
-    if (!hasShape) return body ? Mode::Shapeless : Mode::Detached;
-    if (!body) return Mode::Static;
-    return c.IsTrigger() ? Mode::Follower : Mode::Child;
-  };
+  ShapeDesc desc = ShapeFor(c, *st, body);
   bool hasShape = desc.kind != ShapeDesc::Kind::None;
-  Mode want = wanted(hasShape);
+  if (ResizeInPlace(c, desc, body, WantedMode(hasShape, body, c.IsTrigger()))) return;
 
-  // Same place, same kind of shape: resize in place and keep contacts.
-  BodyState* current = body ? PhysicsAccess::State(*body) : nullptr;
-  bool childReady = st->mode != Mode::Child || (current && !current->compoundDirty && st->childIndex >= 0);
-  if (want == st->mode && body == st->body && hasShape && childReady && c.IsTrigger() == st->trigger &&
-      ResizeShape(*st, desc)) {
-    Transform* t = c.transform();
-    btTransform frame = FrameFrom(t->Position(), t->Rotation(), desc);
-    st->srcRotation = Quaternion(0, 0, 0, 0);
-    if (st->mode == Mode::Child) {
-      BodyState* bs = PhysicsAccess::State(*body);
-      st->placed = bs->pose.inverse() * frame;
-      bs->compound->updateChildTransform(st->childIndex, bs->comFrame.inverse() * st->placed, true);
-      dynamics.updateSingleAabb(bs->body.get());
-      bs->massDirty = true;
-      bodiesDirty = true;
-    } else {
-      st->object->setWorldTransform(frame);
-      st->object->setInterpolationWorldTransform(frame);
-      st->placed = frame;
-      dynamics.updateSingleAabb(st->object.get());
-      if (st->mode == Mode::Static) {
-        btVector3 mn, mx;
-        st->object->getCollisionShape()->getAabb(frame, mn, mx);
-        WakeAround(mn, mx);
-      }
-    }
-    return;
-  }
-
+  // Stage 3: off the old place, then a new shape when its description changed.
   st->srcRotation = Quaternion(0, 0, 0, 0);
   Detach(c, true);
   if (hasShape && (!st->shape || !(desc == st->desc))) hasShape = BuildShape(*st, desc) && st->shape;
@@ -472,7 +457,47 @@ void WorldImpl::RebuildCollider(Collider& c) {
     st->shape.reset();
     st->desc = desc;
   }
-  want = wanted(hasShape && st->shape != nullptr);
+  Attach(c, body, WantedMode(hasShape && st->shape != nullptr, body, c.IsTrigger()));
+}
+
+bool WorldImpl::ResizeInPlace(Collider& c, const ShapeDesc& desc, Rigidbody* body, ColliderState::Mode want) {
+  // Rebuild stage 2: same place, same kind of shape: resize in place and keep contacts.
+  using Mode = ColliderState::Mode;
+  ColliderState* st = PhysicsAccess::State(c);
+  bool hasShape = desc.kind != ShapeDesc::Kind::None;
+  BodyState* current = body ? PhysicsAccess::State(*body) : nullptr;
+  bool childReady = st->mode != Mode::Child || (current && !current->compoundDirty && st->childIndex >= 0);
+  if (!(want == st->mode && body == st->body && hasShape && childReady && c.IsTrigger() == st->trigger &&
+        ResizeShape(*st, desc)))
+    return false;
+  Transform* t = c.transform();
+  btTransform frame = FrameFrom(t->Position(), t->Rotation(), desc);
+  st->srcRotation = Quaternion(0, 0, 0, 0);
+  if (st->mode == Mode::Child) {
+    BodyState* bs = PhysicsAccess::State(*body);
+    st->placed = bs->pose.inverse() * frame;
+    bs->compound->updateChildTransform(st->childIndex, bs->comFrame.inverse() * st->placed, true);
+    dynamics.updateSingleAabb(bs->body.get());
+    bs->massDirty = true;
+    bodiesDirty = true;
+  } else {
+    st->object->setWorldTransform(frame);
+    st->object->setInterpolationWorldTransform(frame);
+    st->placed = frame;
+    dynamics.updateSingleAabb(st->object.get());
+    if (st->mode == Mode::Static) {
+      btVector3 mn, mx;
+      st->object->getCollisionShape()->getAabb(frame, mn, mx);
+      WakeAround(mn, mx);
+    }
+  }
+  return true;
+}
+
+void WorldImpl::Attach(Collider& c, Rigidbody* body, ColliderState::Mode want) {
+  // Rebuild stage 4: into the simulation in the wanted mode.
+  using Mode = ColliderState::Mode;
+  ColliderState* st = PhysicsAccess::State(c);
   st->body = body;
   st->mode = want;
   st->trigger = c.IsTrigger();
@@ -570,28 +595,57 @@ void WorldImpl::RecomputeMass(Rigidbody& b) {
   BodyState* bs = PhysicsAccess::State(b);
   if (bs->compoundDirty) RebuildCompound(b);
   bs->massDirty = false;
-  // Mass spread over the colliders by volume.
+  AutoMassFrame(*bs);
+
+  Vector3 useCom = PhysicsAccess::ComSet(b) ? PhysicsAccess::Com(b) : bs->autoCom;
+  Quaternion useRot = PhysicsAccess::InertiaRotationSet(b)
+                          ? PhysicsAccess::InertiaRotation(b)
+                          : (PhysicsAccess::InertiaSet(b) ? Quaternion::Identity() : bs->autoInertiaRotation);
+  Vector3 useInertia = PhysicsAccess::InertiaSet(b) ? PhysicsAccess::Inertia(b) : bs->autoInertia * b.Mass();
+  btTransform frame = MakeTransform(useCom, useRot);
+  btRigidBody& rb = *bs->body;
+  if (!SamePose(frame, bs->comFrame)) MoveComFrame(b, frame);
+  if (b.IsKinematic()) {
+    rb.setMassProps(0, btVector3(0, 0, 0));
+  } else {
+    btVector3 inertia(std::max(useInertia.x, 1e-6f), std::max(useInertia.y, 1e-6f), std::max(useInertia.z, 1e-6f));
+    rb.setMassProps(b.Mass(), inertia);
+  }
+  ApplyBodyFlags(b);
+  rb.updateInertiaTensor();
+}
+
+void WorldImpl::AutoMassFrame(BodyState& body) {
+  // Mass stage 1: the mass spread over the colliders by volume; each collider's shape is measured
+  // once.
+  BodyState* bs = &body;
+  struct Part {
+    const ColliderState* state;
+    float volume;
+    Vector3 unit, centroid;
+  };
+  std::vector<Part> parts;
+  parts.reserve(bs->children.size());
   float total = 0;
-  for (Collider* c : bs->children) total += ShapeVolume(PhysicsAccess::State(*c)->desc);
+  for (Collider* c : bs->children) {
+    const ColliderState* cs = PhysicsAccess::State(*c);
+    Part part{cs, ShapeVolume(cs->desc), {}, {}};
+    ShapeUnitInertia(cs->desc, part.unit, part.centroid);
+    total += part.volume;
+    parts.push_back(part);
+  }
   Vector3 com;
   btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
   if (total > 0) {
-    for (Collider* c : bs->children) {
-      ColliderState* cs = PhysicsAccess::State(*c);
-      Vector3 unit, centroid;
-      ShapeUnitInertia(cs->desc, unit, centroid);
-      (void)unit;
-      float share = ShapeVolume(cs->desc) / total;
-      com += FromBt(cs->placed * ToBt(centroid)) * share;
+    for (const Part& part : parts) {
+      float share = part.volume / total;
+      com += FromBt(part.state->placed * ToBt(part.centroid)) * share;
     }
-    for (Collider* c : bs->children) {
-      ColliderState* cs = PhysicsAccess::State(*c);
-      Vector3 unit, centroid;
-      ShapeUnitInertia(cs->desc, unit, centroid);
-      float share = ShapeVolume(cs->desc) / total;
-      const btMatrix3x3& r = cs->placed.getBasis();
-      btMatrix3x3 local = r.scaled(ToBt(unit * share)) * r.transpose();
-      btVector3 d = cs->placed * ToBt(centroid) - ToBt(com);
+    for (const Part& part : parts) {
+      float share = part.volume / total;
+      const btMatrix3x3& r = part.state->placed.getBasis();
+      btMatrix3x3 local = r.scaled(ToBt(part.unit * share)) * r.transpose();
+      btVector3 d = part.state->placed * ToBt(part.centroid) - ToBt(com);
       btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
                         d.dot(d) - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
                         d.dot(d) - d.z() * d.z());
@@ -616,45 +670,34 @@ void WorldImpl::RecomputeMass(Rigidbody& b) {
     bs->autoInertiaRotation = Quaternion::Identity();
   }
   bs->autoCom = com;
+}
 
-  Vector3 useCom = PhysicsAccess::ComSet(b) ? PhysicsAccess::Com(b) : bs->autoCom;
-  Quaternion useRot = PhysicsAccess::InertiaRotationSet(b)
-                          ? PhysicsAccess::InertiaRotation(b)
-                          : (PhysicsAccess::InertiaSet(b) ? Quaternion::Identity() : bs->autoInertiaRotation);
-  Vector3 useInertia = PhysicsAccess::InertiaSet(b) ? PhysicsAccess::Inertia(b) : bs->autoInertia * b.Mass();
-  btTransform frame = MakeTransform(useCom, useRot);
+void WorldImpl::MoveComFrame(Rigidbody& b, const btTransform& frame) {
+  // Mass stage 2: the body keeps its pose and motion while its centre of mass moves; children and
+  // joints follow.
+  BodyState* bs = PhysicsAccess::State(b);
   btRigidBody& rb = *bs->body;
-  if (!SamePose(frame, bs->comFrame)) {
-    btTransform poseNow = rb.getWorldTransform() * bs->comFrame.inverse();
-    btVector3 oldCom = rb.getWorldTransform().getOrigin();
-    btTransform world = poseNow * frame;
-    rb.setLinearVelocity(rb.getLinearVelocity() + rb.getAngularVelocity().cross(world.getOrigin() - oldCom));
-    rb.setWorldTransform(world);
-    rb.setInterpolationWorldTransform(world);
-    bs->comFrame = frame;
-    btTransform toCom = frame.inverse();
-    for (Collider* c : bs->children) {
-      ColliderState* cs = PhysicsAccess::State(*c);
-      bs->compound->updateChildTransform(cs->childIndex, toCom * cs->placed, false);
-    }
-    bs->compound->recalculateLocalAabb();
-    if (rb.getBroadphaseHandle()) dynamics.updateSingleAabb(&rb);
-    for (Joint* j : joints) {
-      JointState* js = PhysicsAccess::State(*j);
-      if (js->bodyA == &b || js->bodyB == &b) {
-        js->dirty = true;
-        jointsDirty = true;
-      }
+  btTransform poseNow = rb.getWorldTransform() * bs->comFrame.inverse();
+  btVector3 oldCom = rb.getWorldTransform().getOrigin();
+  btTransform world = poseNow * frame;
+  rb.setLinearVelocity(rb.getLinearVelocity() + rb.getAngularVelocity().cross(world.getOrigin() - oldCom));
+  rb.setWorldTransform(world);
+  rb.setInterpolationWorldTransform(world);
+  bs->comFrame = frame;
+  btTransform toCom = frame.inverse();
+  for (Collider* c : bs->children) {
+    ColliderState* cs = PhysicsAccess::State(*c);
+    bs->compound->updateChildTransform(cs->childIndex, toCom * cs->placed, false);
+  }
+  bs->compound->recalculateLocalAabb();
+  if (rb.getBroadphaseHandle()) dynamics.updateSingleAabb(&rb);
+  for (Joint* j : joints) {
+    JointState* js = PhysicsAccess::State(*j);
+    if (js->bodyA == &b || js->bodyB == &b) {
+      js->dirty = true;
+      jointsDirty = true;
     }
   }
-  if (b.IsKinematic()) {
-    rb.setMassProps(0, btVector3(0, 0, 0));
-  } else {
-    btVector3 inertia(std::max(useInertia.x, 1e-6f), std::max(useInertia.y, 1e-6f), std::max(useInertia.z, 1e-6f));
-    rb.setMassProps(b.Mass(), inertia);
-  }
-  ApplyBodyFlags(b);
-  rb.updateInertiaTensor();
 }
 
 void WorldImpl::ApplyBodyFlags(Rigidbody& b) {

@@ -1,11 +1,16 @@
 #include "engine/platform/InputScript.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/math/Mathf.h"
@@ -77,9 +82,27 @@ int Finger(const std::string& s) {
   return f;
 }
 
+// The most words after the action each event takes; more is an extra word, named as such.
+std::size_t MostArgs(const ScriptedInputEvent& e) {
+  static const struct {
+    const char* device;
+    const char* action;
+    std::size_t most;
+  } table[] = {
+      {"key", "down", 1},   {"key", "up", 1},   {"key", "press", 1},    {"touch", "down", 3}, {"touch", "move", 3},
+      {"touch", "tap", 3},  {"touch", "up", 3}, {"touch", "cancel", 1}, {"touch", "drag", 6}, {"mouse", "move", 2},
+      {"mouse", "down", 1}, {"mouse", "up", 1}, {"mouse", "click", 3},  {"mouse", "drag", 6}, {"mouse", "scroll", 2},
+  };
+  for (const auto& row : table)
+    if (e.device == row.device && e.action == row.action) return row.most;
+  return SIZE_MAX;
+}
+
 // Empty when the event is well formed, else the reason.
 std::string Check(const ScriptedInputEvent& e) {
   const auto& a = e.args;
+  if (std::size_t most = MostArgs(e); a.size() > most)
+    return "extra word '" + a[most] + "' after '" + e.device + " " + e.action + "'";
   auto coords = [&](std::size_t first, std::size_t count) {
     for (std::size_t i = first; i < first + count; ++i)
       if (!ValidCoord(a[i])) return false;
@@ -99,6 +122,9 @@ std::string Check(const ScriptedInputEvent& e) {
   }
   if (e.device == "touch") {
     if (a.empty() || Finger(a[0]) < 0) return "a touch event starts with a finger id (0, 1, ...)";
+    if (Finger(a[0]) >= InputScript::MaxFingers)
+      return "finger " + a[0] + " is beyond the " + std::to_string(InputScript::MaxFingers) +
+             " touches a device reports (finger ids 0 to " + std::to_string(InputScript::MaxFingers - 1) + ")";
     if (e.action == "down" || e.action == "move" || e.action == "tap")
       return a.size() == 3 && coords(1, 2) ? "" : "'touch " + e.action + "' takes <finger> <x> <y>";
     if (e.action == "up")
@@ -137,7 +163,8 @@ std::string Check(const ScriptedInputEvent& e) {
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
   InputScript script;
   int lineNo = 0;
-  std::size_t pos = 0;
+  // Editors on some systems start UTF-8 text with a byte-order mark.
+  std::size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
@@ -176,14 +203,33 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
+  // Read as a stream, so a pipe or a device works and an endless one ends at the limit.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto script = Parse(ss.str(), error);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > MaxBytes) {
+      error =
+          path + ": longer than " + std::to_string(MaxBytes / (1024 * 1024)) + " MiB, the most an input script may be";
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  auto script = Parse(text, error);
   if (!script) error = path + ": " + error;
   return script;
 }

@@ -23,7 +23,8 @@
 // the order of their times (lines with equal times keep their order). A drag presses at its start
 // point, moves in a straight line over its duration (one step per frame) and lets go at its end
 // point. Points are screen pixels from the bottom-left corner, or a percentage of the screen's width
-// (x) and height (y) such as "50%". Finger ids are whole numbers from 0.
+// (x) and height (y) such as "50%". Finger ids are whole numbers from 0 to MaxFingers - 1. A UTF-8
+// byte-order mark at the start is skipped; a script is at most MaxBytes long.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,14 @@ struct ScriptedInputEvent {
 
 class InputScript : public InputSource {
  public:
+  // Phones report up to ten touches at once; a finger id beyond that is a mistake in the script.
+  static constexpr int MaxFingers = 10;
+  // Hours of scripted play fit in a few kilobytes; this only stops endless or mistaken files.
+  static constexpr std::size_t MaxBytes = 1024 * 1024;
+
   // Parses the whole text; on a bad line returns nothing and sets error to "line N: reason".
   static std::optional<InputScript> Parse(std::string_view text, std::string& error);
+  // Reads a file (or a pipe) of at most MaxBytes; "cannot read FILE: reason" when it cannot.
   static std::optional<InputScript> Load(const std::string& path, std::string& error);
 
   const std::vector<ScriptedInputEvent>& Events() const { return events_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/HookCall.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -20,11 +21,7 @@ bool Run(GameObject* go, const char* what, F&& call) {
   for (auto& r : targets) {
     Component* c = r.Get();
     if (!c || !c->IsActiveAndEnabled()) continue;
-    try {
-      call(*dynamic_cast<H*>(c));
-    } catch (const std::exception& e) {
-      Log::Error("{0}.{1} on '{2}': {3}", c->TypeName(), what, c->IsAlive() ? c->Name() : std::string("?"), e.what());
-    }
+    CallHook(c, what, [&] { call(*dynamic_cast<H*>(c)); });
   }
   return !targets.empty();
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/core/math/Geometry.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"

@@ -4,7 +4,7 @@
 // fitters first (children before parents), then layout groups from the top down. A group places its
 // active children by anchoring them at its top-left corner and setting their anchored position and,
 // where it controls it, their size.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

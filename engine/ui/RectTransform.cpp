@@ -1,4 +1,5 @@
 #include "engine/ui/RectTransform.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>

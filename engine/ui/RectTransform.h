@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/core/math/Geometry.h"
 
 namespace Engine {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/HookCall.h"
 #include "engine/physics/detail/Internal.h"
 
 namespace Engine::detail {
@@ -34,15 +35,6 @@ std::vector<Ref<Component>> Listeners(Collider& self) {
   Rigidbody* body = self.attachedRigidbody();
   if (body && body->gameObject() != self.gameObject()) add(body->gameObject());
   return out;
-}
-
-template <class F>
-void Call(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error("{0}.{1} on '{2}': {3}", c->TypeName(), hook, c->IsAlive() ? c->Name() : std::string("?"), e.what());
-  }
 }
 
 Vector3 VelocityOf(const Collider& c) {
@@ -186,32 +178,43 @@ bool WorldImpl::Proximity(const Collider& lo, const Collider& hi, float within, 
   return gap <= within;
 }
 
-void WorldImpl::CollectContacts() {
-  struct Gathered {
-    Collider* lo = nullptr;
-    Collider* hi = nullptr;
-    bool trigger = false;
-    float gap = Mathf::Infinity;
-    std::vector<ContactPoint> points;  // normals toward lo
-    Vector3 impulse;                   // toward lo
-  };
-  std::map<PairKey, Gathered> found;
-  const int manifolds = dispatcher.getNumManifolds();
+namespace {
+
+struct Gathered {
+  Collider* lo = nullptr;
+  Collider* hi = nullptr;
+  bool trigger = false;
+  float gap = Mathf::Infinity;
+  std::vector<ContactPoint> points;  // normals toward lo
+  Vector3 impulse;                   // toward lo
+};
+using GatheredPairs = std::map<PairKey, Gathered>;
+
+struct Pending {
+  PairKey key;
+  EventKind kind;
+  Gathered* gathered = nullptr;
+  PairRecord old;
+};
+
+// Stage 1: the manifold points of the step, per collider pair in id order.
+void GatherManifolds(WorldImpl& w, GatheredPairs& found) {
+  const int manifolds = w.dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     const Actor* a0 = ActorOf(o0);
     const Actor* a1 = ActorOf(o1);
-    if (!a0 || !a1 || !MayInteract(*a0, *a1)) continue;
+    if (!a0 || !a1 || !w.MayInteract(*a0, *a1)) continue;
     for (int j = 0; j < m->getNumContacts(); ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       float gap = pt.getDistance();
       if (gap > kStayGap) continue;
-      Collider* c0 = Resolve(o0, pt.m_index0);
-      Collider* c1 = Resolve(o1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1 || !CollidersMayInteract(*c0, *c1)) continue;
+      Collider* c0 = w.Resolve(o0, pt.m_index0);
+      Collider* c1 = w.Resolve(o1, pt.m_index1);
+      if (!c0 || !c1 || c0 == c1 || !w.CollidersMayInteract(*c0, *c1)) continue;
       int id0 = c0->GetInstanceID(), id1 = c1->GetInstanceID();
       bool swap = id0 > id1;
       PairKey key{std::min(id0, id1), std::max(id0, id1)};
@@ -230,35 +233,35 @@ void WorldImpl::CollectContacts() {
       g.gap = std::min(g.gap, gap);
     }
   }
+}
 
-  // A pair that touched but has no manifold points now may still be touching: Bullet drops the
-  // manifold of a compound part whose exact box stops overlapping, as at rest with no gap at all.
-  // An exact proximity test decides before the pair is let go.
-  for (auto& [key, rec] : contacts) {
+// Stage 2: a pair that touched but has no manifold points now may still be touching: Bullet drops
+// the manifold of a compound part whose exact box stops overlapping, as at rest with no gap at all.
+// An exact proximity test decides before the pair is let go.
+void KeepRestingPairs(WorldImpl& w, GatheredPairs& found) {
+  for (auto& [key, rec] : w.contacts) {
     auto f = found.find(key);
     if (f != found.end() && f->second.gap <= kStayGap) continue;
     Collider* lo = rec.lo.Get();
     Collider* hi = rec.hi.Get();
-    if (!lo || !hi || !CollidersMayInteract(*lo, *hi)) continue;
+    if (!lo || !hi || !w.CollidersMayInteract(*lo, *hi)) continue;
     Gathered g;
     g.lo = lo;
     g.hi = hi;
     g.trigger = lo->IsTrigger() || hi->IsTrigger();
-    if (g.trigger != rec.trigger || !Proximity(*lo, *hi, kStayGap, g.points, g.gap)) continue;
+    if (g.trigger != rec.trigger || !w.Proximity(*lo, *hi, kStayGap, g.points, g.gap)) continue;
     found[key] = std::move(g);
   }
+}
 
-  struct Pending {
-    PairKey key;
-    EventKind kind;
-    Gathered* gathered = nullptr;
-    PairRecord old;
-  };
+// Stage 3: this step's pairs against the last step's, as enter, stay and exit events; the world's
+// pair records become this step's.
+std::vector<Pending> DiffPairs(WorldImpl& w, GatheredPairs& found) {
   std::vector<Pending> events;
   std::map<PairKey, PairRecord> next;
   for (auto& [key, g] : found) {
-    auto old = contacts.find(key);
-    bool known = old != contacts.end() && old->second.trigger == g.trigger;
+    auto old = w.contacts.find(key);
+    bool known = old != w.contacts.end() && old->second.trigger == g.trigger;
     if (g.gap > (known ? kStayGap : kEnterGap)) continue;
     PairRecord rec = known ? old->second : PairRecord{};
     if (!known) {
@@ -270,7 +273,7 @@ void WorldImpl::CollectContacts() {
     next[key] = rec;
     events.push_back({key, known ? kStay : kEnter, &g, {}});
   }
-  for (auto& [key, rec] : contacts) {
+  for (auto& [key, rec] : w.contacts) {
     auto n = next.find(key);
     if (n == next.end() || n->second.trigger != rec.trigger) events.push_back({key, kExit, nullptr, rec});
   }
@@ -279,51 +282,70 @@ void WorldImpl::CollectContacts() {
     if (!(a.key == b.key)) return a.key < b.key;
     return a.kind == kExit && b.kind != kExit;
   });
-  contacts = std::move(next);
+  w.contacts = std::move(next);
+  return events;
+}
 
-  for (Pending& e : events) {
-    if (e.kind == kExit) {
-      Collider* lo = e.old.lo.Get();
-      Collider* hi = e.old.hi.Get();
-      if (!lo || !hi) continue;
-      Ref<Collider> hiRef = e.old.hi;
-      if (e.old.announcedLo) {
-        if (e.old.trigger)
-          DeliverTrigger(*lo, *hi, kExit);
-        else
-          DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit, false);
-      }
-      lo = e.old.lo.Get();
-      hi = hiRef.Get();
-      if (e.old.announcedHi && lo && hi) {
-        if (e.old.trigger)
-          DeliverTrigger(*hi, *lo, kExit);
-        else
-          DeliverCollision(*hi, *lo, nullptr, {}, e.old.relativeVelocityLo, kExit, true);
-      }
+// Stage 4a: an exit goes to each side that heard the enter; the first side's callback may destroy
+// the second.
+void DeliverExit(WorldImpl& w, Pending& e) {
+  Collider* lo = e.old.lo.Get();
+  Collider* hi = e.old.hi.Get();
+  if (!lo || !hi) return;
+  Ref<Collider> hiRef = e.old.hi;
+  if (e.old.announcedLo) {
+    if (e.old.trigger)
+      w.DeliverTrigger(*lo, *hi, kExit);
+    else
+      w.DeliverCollision(*lo, *hi, nullptr, {}, e.old.relativeVelocityLo, kExit, false);
+  }
+  lo = e.old.lo.Get();
+  hi = hiRef.Get();
+  if (e.old.announcedHi && lo && hi) {
+    if (e.old.trigger)
+      w.DeliverTrigger(*hi, *lo, kExit);
+    else
+      w.DeliverCollision(*hi, *lo, nullptr, {}, e.old.relativeVelocityLo, kExit, true);
+  }
+}
+
+// Stage 4b: an enter or stay goes to each side in turn; a callback may have ended the pair (and
+// reported its exit) meanwhile.
+void DeliverTouch(WorldImpl& w, Pending& e) {
+  for (int side = 0; side < 2; ++side) {
+    auto it = w.contacts.find(e.key);
+    if (it == w.contacts.end()) break;
+    PairRecord& rec = it->second;
+    Collider* lo = rec.lo.Get();
+    Collider* hi = rec.hi.Get();
+    if (!lo || !hi) break;
+    if (e.kind == kStay && !Awake(*lo) && !Awake(*hi)) break;  // resting pairs stay quiet
+    bool isLo = side == 0;
+    bool& announced = isLo ? rec.announcedLo : rec.announcedHi;
+    if (e.kind == kStay && !announced) continue;
+    announced = true;
+    Collider& self = isLo ? *lo : *hi;
+    Collider& other = isLo ? *hi : *lo;
+    if (rec.trigger) {
+      w.DeliverTrigger(self, other, e.kind);
       continue;
     }
-    // Each side in turn; a callback may have ended the pair (and reported its exit) meanwhile.
-    for (int side = 0; side < 2; ++side) {
-      auto it = contacts.find(e.key);
-      if (it == contacts.end()) break;
-      PairRecord& rec = it->second;
-      Collider* lo = rec.lo.Get();
-      Collider* hi = rec.hi.Get();
-      if (!lo || !hi) break;
-      if (e.kind == kStay && !Awake(*lo) && !Awake(*hi)) break;  // resting pairs stay quiet
-      bool isLo = side == 0;
-      bool& announced = isLo ? rec.announcedLo : rec.announcedHi;
-      if (e.kind == kStay && !announced) continue;
-      announced = true;
-      Collider& self = isLo ? *lo : *hi;
-      Collider& other = isLo ? *hi : *lo;
-      if (rec.trigger) {
-        DeliverTrigger(self, other, e.kind);
-        continue;
-      }
-      DeliverCollision(self, other, &e.gathered->points, e.gathered->impulse, rec.relativeVelocityLo, e.kind, !isLo);
-    }
+    w.DeliverCollision(self, other, &e.gathered->points, e.gathered->impulse, rec.relativeVelocityLo, e.kind, !isLo);
+  }
+}
+
+}  // namespace
+
+void WorldImpl::CollectContacts() {
+  GatheredPairs found;
+  GatherManifolds(*this, found);
+  KeepRestingPairs(*this, found);
+  std::vector<Pending> events = DiffPairs(*this, found);
+  for (Pending& e : events) {
+    if (e.kind == kExit)
+      DeliverExit(*this, e);
+    else
+      DeliverTouch(*this, e);
   }
 }
 
@@ -370,7 +392,7 @@ void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char
     // an object that is going away do not.
     Component* c = (*listeners)[i].Get();
     if (!c || !c->gameObject()->ActiveInHierarchy()) continue;
-    Call(c, hook, [&] { call(c); });
+    CallHook(c, hook, [&] { call(c); });
   }
   if (tracked) w.activeEnters.pop_back();
 }

@@ -233,10 +233,17 @@ struct WorldImpl {
   // Structure: attachments, shapes, compounds, masses and joints brought up to date.
   void Flush();
   void ResolveAttachments();
+  // Stages in order: the shape wanted, a resize in place when nothing else changed, else off the old
+  // place and onto the new one (docs/physics.md).
   void RebuildCollider(Collider& c);
+  bool ResizeInPlace(Collider& c, const ShapeDesc& desc, Rigidbody* body, ColliderState::Mode want);
+  void Attach(Collider& c, Rigidbody* body, ColliderState::Mode want);
   void Detach(Collider& c, bool wake);
   void RebuildCompound(Rigidbody& b);
+  // Stages: the automatic centre and inertia, moving the centre-of-mass frame, the mass properties.
   void RecomputeMass(Rigidbody& b);
+  void AutoMassFrame(BodyState& bs);
+  void MoveComFrame(Rigidbody& b, const btTransform& frame);
   void ApplyBodyFlags(Rigidbody& b);
   void RefreshProxy(btCollisionObject* object);
   void UpdateLayerBits(Rigidbody& b);

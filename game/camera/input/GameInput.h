@@ -2,7 +2,7 @@
 // Input presets: components on the input manager's object that fill the typed-input table each frame.
 #include <span>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "game/camera/input/InputFilter.h"
 #include "game/camera/input/InputTypes.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "game/camera/input/GameInput.h"
 #include "game/camera/input/InputTypes.h"
 

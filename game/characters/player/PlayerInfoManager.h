@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "game/foundation/serialization/Serializable.h"
 
 namespace Game::Character {

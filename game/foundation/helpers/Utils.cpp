@@ -1,4 +1,5 @@
 #include "game/foundation/helpers/Utils.h"
+#include "engine/core/World.h"
 
 namespace Game::GlobalComponent {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Puts one hierarchy into the pose of another of the same build (a car's moving parts into a
 // sample pose).
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Game::GlobalComponent {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "game/foundation/pool/IInitable.h"
 #include "game/foundation/pool/PoolEventProcessor.h"
 #include "game/foundation/timing/SlowUpdateProc.h"

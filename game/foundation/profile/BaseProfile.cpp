@@ -1,4 +1,5 @@
 #include "game/foundation/profile/BaseProfile.h"
+#include "game/foundation/profile/StoredRange.h"
 
 #include <fmt/format.h>
 
@@ -127,12 +128,14 @@ void BaseProfile::ClearProfile() { Engine::Prefs::DeleteAll(); }
 void BaseProfile::ClearBaseProfileWithoutSystemSettings() { ProgressWipe::Run(); }
 
 float BaseProfile::SoundVolume() {
-  return static_cast<float>(ResolveValue(ProfileKeys::SoundVolume, ProfileKeys::SoundVolumeDefault));
+  return static_cast<float>(ResolveValueInRange(ProfileKeys::SoundVolume, ProfileKeys::SoundVolumeDefault, 0.0, 1.0));
 }
 
 void BaseProfile::SetSoundVolume(float volume) { StoreValue(static_cast<double>(volume), ProfileKeys::SoundVolume); }
 
-float BaseProfile::MusicVolume() { return ResolveValue(ProfileKeys::MusicVolume, ProfileKeys::MusicVolumeDefault); }
+float BaseProfile::MusicVolume() {
+  return ResolveValueInRange(ProfileKeys::MusicVolume, ProfileKeys::MusicVolumeDefault, 0.0f, 1.0f);
+}
 
 void BaseProfile::SetMusicVolume(float volume) { StoreValue(volume, ProfileKeys::MusicVolume); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A button that deletes every stored preference when clicked.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 class ClearPrefsButton : public Engine::Component {
  public:

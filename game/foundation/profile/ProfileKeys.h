@@ -6,19 +6,23 @@ namespace ProfileKeys {
 
 // ---- profile values
 
-// Engine quality level, 6 to 9 (int).
+// Engine quality level, 6 to 9 (int). Read back, a level the engine does not have is unreadable.
 inline constexpr const char* QualityLevel = "QualityLevel";
 inline constexpr int QualityLevelDefault = 7;
-// Camera far clip and fog end distance in metres (int).
+// Camera far clip and fog end distance in metres (int). Read back, only FarClipPlaneLowest to
+// FarClipPlaneHighest counts: beyond the near clip, and far beyond any city.
 inline constexpr const char* FarClipPlane = "FarClipPlane";
 inline constexpr int FarClipPlaneDefault = 200;
+inline constexpr int FarClipPlaneLowest = 1;
+inline constexpr int FarClipPlaneHighest = 100000;
 // Traffic vehicle density, 3 or 4 (int).
 inline constexpr const char* MaxCountVehicles = "MaxCountVehicles";
 inline constexpr int MaxCountVehiclesDefault = 4;
 // Pedestrian density, 2 or 3 (int).
 inline constexpr const char* MaxCountPedestrians = "MaxCountPedestrians";
 inline constexpr int MaxCountPedestriansDefault = 3;
-// Sound volume, stored as a double.
+// Sound volume, stored as a double. Volumes are fractions from 0 (silent) to 1 (full); read back,
+// anything else is unreadable.
 inline constexpr const char* SoundVolume = "SoundVolume";
 inline constexpr double SoundVolumeDefault = 1.0;
 // Music volume, stored as a float.

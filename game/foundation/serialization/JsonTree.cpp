@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace Game::GlobalComponent {
 namespace {
@@ -79,12 +81,21 @@ double OutOfRange(const char* s, const char* end) {
   return negative ? -value : value;
 }
 
+// Sizes and counts are kept in 32 bits.
+constexpr std::size_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+
 }  // namespace
 
 class JsonTree::Parser {
  public:
-  Parser(std::string_view text, JsonTree& tree)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), tree_(tree) {}
+  Parser(std::string_view text, JsonTree& tree, Arena& arena)
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        tree_(tree),
+        arena_(arena),
+        pending_(arena.pending),
+        open_(arena.open) {}
 
   void Run() {
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
@@ -125,12 +136,7 @@ class JsonTree::Parser {
   }
 
  private:
-  struct Open {
-    std::size_t node;   // the container, in pending_
-    std::size_t first;  // its children, from here to the end of pending_
-    bool object;
-    bool metadata;  // a member name begins with "$"
-  };
+  using Open = Arena::Open;
 
   [[noreturn]] void Fail(std::string_view what) const {
     int line = 1;
@@ -183,7 +189,8 @@ class JsonTree::Parser {
         const bool object = *p_ == '{';
         ++p_;
         node.kind_ = object ? Kind::Object : Kind::Array;
-        node.value_.block = {0, 0};
+        node.value_.first = nullptr;
+        node.size_ = 0;
         SkipSpace();
         if (p_ < end_ && *p_ == (object ? '}' : ']')) {
           ++p_;
@@ -195,7 +202,8 @@ class JsonTree::Parser {
       case '"': {
         const std::string_view text = ParseString();
         node.kind_ = Kind::String;
-        node.value_.text = {text.data(), text.size()};
+        node.value_.text = text.data();
+        node.size_ = static_cast<std::uint32_t>(text.size());
         return false;
       }
       case 't':
@@ -247,7 +255,7 @@ class JsonTree::Parser {
     if (!name.empty() && name[0] == '$') top.metadata = true;
     Node& member = pending_.emplace_back();
     member.name_ = name.data();
-    member.nameSize_ = name.size();
+    member.nameSize_ = static_cast<std::uint32_t>(name.size());
     return pending_.size() - 1;
   }
 
@@ -256,23 +264,17 @@ class JsonTree::Parser {
     const Open top = open_.back();
     open_.pop_back();
     Node& node = pending_[top.node];
-    node.value_.block = {tree_.nodes_.size(), pending_.size() - top.first};
+    const std::size_t count = pending_.size() - top.first;
+    if (count > kMaxSize) Fail("too many members or elements");
+    Node* block = arena_.Allocate(count);
+    std::uninitialized_copy(pending_.begin() + static_cast<std::ptrdiff_t>(top.first), pending_.end(), block);
+    node.value_.first = block;
+    node.size_ = static_cast<std::uint32_t>(count);
     node.flag_ = top.metadata;
-    tree_.nodes_.insert(tree_.nodes_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(top.first), pending_.end());
     pending_.resize(top.first);
   }
 
-  // Now that the blocks no longer move, containers point at their children.
-  void Finish() {
-    tree_.root_ = pending_[0];
-    auto link = [this](Node& n) {
-      if (n.kind_ != Kind::Array && n.kind_ != Kind::Object) return;
-      const auto block = n.value_.block;
-      n.value_.children = {block.count ? tree_.nodes_.data() + block.offset : nullptr, block.count};
-    };
-    for (Node& n : tree_.nodes_) link(n);
-    link(tree_.root_);
-  }
+  void Finish() { tree_.root_ = pending_[0]; }
 
   // A view into the text when the string holds no escapes and only UTF-8, else the decoded
   // copy kept by the tree. Bytes that are not UTF-8 become U+FFFD here, so that what is read
@@ -288,8 +290,9 @@ class JsonTree::Parser {
       if (p_ == end_) Fail("unterminated string");
       if (*p_ == '"') {
         ++p_;
-        if (!decoded) return {start, static_cast<std::size_t>(p_ - 1 - start)};
-        return *decoded;
+        const std::string_view text = decoded ? std::string_view(*decoded) : std::string_view(start, p_ - 1 - start);
+        if (text.size() > kMaxSize) Fail("string too long");
+        return text;
       }
       if (static_cast<unsigned char>(*p_) >= 0x80) {
         std::uint32_t cp = 0;
@@ -363,7 +366,7 @@ class JsonTree::Parser {
   }
 
   // A string of the tree's own, holding what the text had up to p_.
-  std::string& Decoded(const char* start) { return tree_.decoded_.emplace_back(start, p_); }
+  std::string& Decoded(const char* start) { return arena_.NextDecoded().assign(start, p_); }
 
   std::uint32_t ParseHex4() {
     if (end_ - p_ < 4) Fail("invalid \\u escape");
@@ -430,14 +433,61 @@ class JsonTree::Parser {
   const char* p_;
   const char* end_;
   JsonTree& tree_;
-  std::vector<Node> pending_;  // the children of open containers, innermost last; [0] the root
-  std::vector<Open> open_;
+  Arena& arena_;
+  std::vector<Node>& pending_;
+  std::vector<Open>& open_;
 };
 
-JsonTree JsonTree::Parse(std::string_view text) {
+std::size_t JsonTree::Arena::CapacityBytes() const {
+  std::size_t nodes = pending.capacity();
+  for (const Chunk& chunk : chunks) nodes += chunk.capacity;
+  return nodes * sizeof(Node) + open.capacity() * sizeof(Open);
+}
+
+JsonTree::Node* JsonTree::Arena::Allocate(std::size_t count) {
+  for (; chunkIndex < chunks.size(); ++chunkIndex, chunkUsed = 0) {
+    Chunk& chunk = chunks[chunkIndex];
+    if (chunk.capacity - chunkUsed >= count) {
+      Node* block = chunk.nodes.get() + chunkUsed;
+      chunkUsed += count;
+      return block;
+    }
+  }
+  // 64 KiB: under the size the heap hands to the system on its own.
+  constexpr std::size_t kChunkNodes = (64u << 10) / sizeof(Node);
+  const std::size_t capacity = std::max(kChunkNodes, count);
+  chunks.push_back(
+      Chunk{std::unique_ptr<Node, FreeChunk>(static_cast<Node*>(::operator new(capacity * sizeof(Node)))), capacity});
+  chunkIndex = chunks.size() - 1;
+  chunkUsed = count;
+  return chunks.back().nodes.get();
+}
+
+void JsonTree::Arena::Reset() {
+  chunkIndex = 0;
+  chunkUsed = 0;
+  pending.clear();
+  open.clear();
+  decodedUsed = 0;
+}
+
+std::string& JsonTree::Arena::NextDecoded() {
+  if (decodedUsed == decoded.size()) decoded.emplace_back();
+  return decoded[decodedUsed++];
+}
+
+JsonTree JsonTree::Parse(std::string_view text, Arena& arena) {
   if (text.empty()) throw JsonParseError("No input");
+  arena.Reset();
   JsonTree tree;
-  Parser(text, tree).Run();
+  Parser(text, tree, arena).Run();
+  return tree;
+}
+
+JsonTree JsonTree::Parse(std::string_view text) {
+  auto arena = std::make_unique<Arena>();
+  JsonTree tree = Parse(text, *arena);
+  tree.owned_ = std::move(arena);
   return tree;
 }
 

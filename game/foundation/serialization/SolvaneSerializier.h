@@ -6,7 +6,8 @@
 //   GeneralObject value = SolvaneSerializier::JSONDeserialize(text);  // value.As<int>() points to 7
 //   int seven = SolvaneSerializier::JSONDeserialize<int>(text);
 //
-// Every call is independent (no state is kept between calls), so calls may run on any thread.
+// Every call is independent, so calls may run on any thread; each thread keeps the memory of its
+// last parse for the next one.
 #include "game/foundation/serialization/GeneralObject.h"
 #include "game/foundation/serialization/JsonTree.h"
 

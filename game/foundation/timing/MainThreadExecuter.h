@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Game::GlobalComponent {
 

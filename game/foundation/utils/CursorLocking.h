@@ -1,7 +1,7 @@
 #pragma once
 // Locks the desktop cursor for the toolkit demos: LockKey locks it, UnlockKey frees it, and an
 // unlocked cursor is always shown.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/input/KeyCode.h"
 
 namespace Game::Character::Utils {

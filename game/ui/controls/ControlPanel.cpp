@@ -1,6 +1,7 @@
 #include "game/ui/controls/ControlPanel.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace Game::UI {
 

@@ -3,7 +3,7 @@
 // sticks, pads and buttons on and off; the panel manager shows one panel at a time.
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "game/ui/controls/ControlsType.h"
 
 namespace Game::UI {

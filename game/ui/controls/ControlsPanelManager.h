@@ -3,8 +3,8 @@
 // menu panel manager on the same object.
 #include <map>
 
+#include "engine/core/Forward.h"
 #include "engine/core/Singleton.h"
-#include "engine/core/World.h"
 #include "game/ui/controls/ControlPanel.h"
 #include "game/ui/menus/MenuPanelManager.h"
 

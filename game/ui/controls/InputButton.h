@@ -3,7 +3,7 @@
 // button on this object is clicked.
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/ui/Selectable.h"
 
 namespace Game::UI {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/input/VirtualInput.h"
 
 namespace Game::UI {

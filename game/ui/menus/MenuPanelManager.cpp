@@ -1,4 +1,5 @@
 #include "game/ui/menus/MenuPanelManager.h"
+#include "engine/core/World.h"
 
 namespace Game::UI {
 

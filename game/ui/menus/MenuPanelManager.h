@@ -4,7 +4,7 @@
 //
 // The engine has no animator yet, so a panel is named by its scene object; the "Open" parameter of
 // the panel's animator is set here once there is one to set.
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 
 namespace Game::UI {
 

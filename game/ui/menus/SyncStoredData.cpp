@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/World.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/foundation/profile/BaseProfile.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Forward.h"
 #include "engine/ui/Graphic.h"
 
 class SyncStoredData : public Engine::Component {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -157,6 +159,34 @@ TEST(Events, HandlersMayAddAndRemoveWhileRaised) {
   e.Invoke(3);
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(e.Empty());
+}
+
+TEST(Events, AHandlerThatThrowsEndsTheRaiseAndLeavesTheEventIdle) {
+  Event<> e;
+  std::vector<std::string> calls;
+  bool raisingInside = false;
+  e.Add([&] {
+    raisingInside = e.Raising();
+    calls.push_back("first");
+  });
+  const ListenerId thrower = e.Add([&] { throw std::runtime_error("handler failed"); });
+  e.Add([&] { calls.push_back("after"); });
+  EXPECT_THROW(e.Invoke(), std::runtime_error);
+  EXPECT_TRUE(raisingInside);
+  EXPECT_FALSE(e.Raising());
+  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+  // Idle again: the next raise calls everyone left.
+  EXPECT_TRUE(e.Remove(thrower));
+  calls.clear();
+  e.Invoke();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "after"}));
+  EXPECT_EQ(e.Count(), 2u);
+
+  ListenerList<int> list;
+  int a = 0;
+  list.Add(&a);
+  EXPECT_THROW(list.ForEach([](int&) { throw std::runtime_error("listener failed"); }), std::runtime_error);
+  EXPECT_FALSE(list.Raising());
 }
 
 TEST(Events, ListenerListToleratesRemovalDuringRaise) {

@@ -38,7 +38,15 @@ TEST(InputScriptGrammar, RefusesMalformedLinesOfEveryDevice) {
       {"1 touch down one 10 10", "finger id"},
       {"1 touch tap 0 10 ten", "takes <finger> <x> <y>"},
       {"1 touch up 0 10", "[<x> <y>]"},
-      {"1 touch cancel 0 1", "takes <finger>"},
+      {"1 touch cancel 0 1", "extra word '1' after 'touch cancel'"},
+      {"1 key down W X", "extra word 'X' after 'key down'"},
+      {"1 mouse move 1 2 3", "extra word '3' after 'mouse move'"},
+      {"1 touch drag 0 1 2 3 4 0.5 9", "extra word '9'"},
+      {"1 touch tap 10 5 5", "finger 10 is beyond the 10 touches a device reports"},
+      {"1 touch down 100000 5 5", "finger 100000 is beyond"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1 key down W",
+       "not a time"},  // only one mark is skipped
       {"1 touch drag 0 0 0 10 10", "<seconds>"},
       {"1 touch drag 0 0 0 10 10 -1", "<seconds>"},
       {"1 touch poke 0", "'down', 'move'"},
@@ -58,6 +66,12 @@ TEST(InputScriptGrammar, RefusesMalformedLinesOfEveryDevice) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
   }
   std::string error;
+  auto marked = InputScript::Parse(
+      "\xEF\xBB\xBF"
+      "1 touch tap 9 5 5\n",
+      error);
+  ASSERT_TRUE(marked) << error;
+  EXPECT_EQ(marked->Events().size(), 1u);
   auto ok = InputScript::Parse(
       "1 key press Space\n1 key type Hello world  # a comment\n2 touch tap 0 50% 50%\n"
       "2 touch drag 1 0 0 100 0 0.5\n3 mouse click right 10 20\n3 mouse scroll -1 0.5\n"

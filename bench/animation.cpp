@@ -1,0 +1,107 @@
+// Animator costs: 50 humanoids of 22 bones, each playing a walk-run blend tree with an upper-body
+// layer over it, for one update; seen by the camera, out of its view, and against writing the same
+// poses straight to the bone transforms.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/animation/AnimationLibrary.h"
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/RigModel.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int kCount = 50;
+constexpr float kFrame = 1.0f / 60.0f;
+
+const char* kController = R"({
+  "parameters": [{"name": "Forward", "type": "float", "default": 0.7}],
+  "layers": [
+    {"name": "Base Layer", "stateMachine": {"default": "Move", "states": [
+      {"name": "Move", "blendTree": {"type": "1D", "parameter": "Forward",
+        "children": [{"clip": "walk", "threshold": 0.5}, {"clip": "run", "threshold": 1}]}}]}},
+    {"name": "UpperBody", "weight": 0.6, "mask": ["Spine"], "stateMachine": {"default": "Idle", "states": [
+      {"name": "Idle", "clip": "idle"}]}}]})";
+
+struct Crowd {
+  World world;
+  std::vector<Animator*> animators;
+
+  explicit Crowd(bool inView) {
+    Log::SetMinimumLevel(LogLevel::Warning);
+    auto rig = AnimationLibrary::GetAvatar("humanoid");
+    auto controller = ParseController(kController, "controllers/bench.json",
+                                      [](const std::string& n) { return AnimationLibrary::GetClip(n); });
+    GameObject::Create("Camera")->AddComponent<Camera>();
+    for (int i = 0; i < kCount; ++i) {
+      GameObject* body = GameObject::Create("Humanoid");
+      const float x = static_cast<float>(i % 10) * 1.5f - 7, z = 10.0f + static_cast<float>(i / 10) * 2;
+      body->transform()->SetPosition({x, 0, inView ? z : -z});
+      BuildRigModel(*rig, body->transform());
+      auto* a = body->AddComponent<Animator>();
+      a->SetAvatar(rig);
+      a->SetRuntimeAnimatorController(controller);
+      a->cullingMode = AnimatorCullingMode::CullUpdateTransforms;
+      a->SetFloat("Forward", 0.5f + 0.01f * static_cast<float>(i));
+      animators.push_back(a);
+    }
+    for (int i = 0; i < 5; ++i) Update();  // past the first-update work
+  }
+  // As the animation system runs an update: the cameras' views once, then every animator.
+  void Update() {
+    const std::vector<CameraView> views = AnimationSystem::CurrentViews();
+    for (Animator* a : animators) a->Step(kFrame, &views);
+  }
+};
+
+void PerAnimator(benchmark::State& state) {
+  state.counters["per_animator"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_AnimatorUpdate_Visible(benchmark::State& state) {
+  Crowd crowd(true);
+  if (!crowd.animators.front()->IsVisible()) state.SkipWithError("the crowd should be in view");
+  for (auto _ : state) crowd.Update();
+  PerAnimator(state);
+}
+BENCHMARK(BM_AnimatorUpdate_Visible);
+
+void BM_AnimatorUpdate_Culled(benchmark::State& state) {
+  Crowd crowd(false);
+  if (crowd.animators.front()->IsVisible()) state.SkipWithError("the crowd should be out of view");
+  for (auto _ : state) crowd.Update();
+  PerAnimator(state);
+}
+BENCHMARK(BM_AnimatorUpdate_Culled);
+
+// The floor under sampling: the same bones given ready-made rotations.
+void BM_PosesWrittenStraight(benchmark::State& state) {
+  Crowd crowd(true);
+  std::vector<std::vector<Transform*>> bones;
+  std::vector<std::vector<Quaternion>> poses;
+  for (Animator* a : crowd.animators) {
+    std::vector<Transform*> b;
+    std::vector<Quaternion> p;
+    for (Transform* t : a->GetComponentsInChildren<Transform>())
+      if (t != a->transform() && t->Name().find(" Shape") == std::string::npos) {
+        b.push_back(t);
+        p.push_back(t->LocalRotation());
+      }
+    bones.push_back(std::move(b));
+    poses.push_back(std::move(p));
+  }
+  for (auto _ : state)
+    for (std::size_t i = 0; i < bones.size(); ++i)
+      for (std::size_t k = 0; k < bones[i].size(); ++k) bones[i][k]->SetLocalRotation(poses[i][k]);
+  PerAnimator(state);
+}
+BENCHMARK(BM_PosesWrittenStraight);
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "content/scenes/HeroAnimation.h"
+
+#include "engine/animation/AnimationLibrary.h"
+#include "engine/animation/RigModel.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace Content {
+
+using namespace Engine;
+
+namespace {
+constexpr const char* kShownStates[] = {"Idle", "Walk", "Jump", "Fall", "Land"};
+}
+
+void HeroAnimationDriver::Start() {
+  animator_ = GetComponent<Animator>();
+  AnimationEventHandlers::On(gameObject()).Register("Footstep", [](const AnimationEvent& e) {
+    Log::Debug("Hero footstep: {0}", e.stringParameter);
+  });
+}
+
+void HeroAnimationDriver::FixedUpdate() {
+  Animator* animator = animator_.Get();
+  const Vector3 here = transform()->Position();
+  const float dt = Time::DeltaTime();
+  if (animator && hasLast_ && dt > 0) {
+    Vector3 moved = here - last_;
+    moved.y = 0;
+    const float forward = Mathf::Clamp01(moved.Magnitude() / dt / runSpeed);
+    animator->SetFloat("Forward", forward, dampTime, dt);
+    animator->SetBool("IsMoving", forward > 0.1f);
+  }
+  last_ = here;
+  hasLast_ = true;
+}
+
+void HeroAnimationDriver::Update() {
+  Animator* animator = animator_.Get();
+  if (!animator || !animator->isInitialized()) return;
+  const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+  if (info.shortNameHash == shownState_) return;
+  shownState_ = info.shortNameHash;
+  for (const char* name : kShownStates)
+    if (info.IsName(name)) Log::Debug("Hero animation: {0}", name);
+}
+
+void AddHeroAnimation(GameObject* hero) {
+  auto rig = AnimationLibrary::GetAvatar("humanoid");
+  auto controller = AnimationLibrary::GetController("hero");
+  if (!rig || !controller) return;  // the library has logged why
+  BuildRigModel(*rig, hero->transform());
+  auto* animator = hero->AddComponent<Animator>();
+  animator->SetAvatar(rig);
+  animator->SetRuntimeAnimatorController(controller);
+  hero->AddComponent<HeroAnimationDriver>();
+}
+
+}  // namespace Content

@@ -1,0 +1,157 @@
+// The vantage program itself: what it refuses, with which exit status and message, and how it quits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/InputScript.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/FolderLock.h"
+#include "engine/storage/PreferenceStore.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using TestSupport::TempDir;
+
+namespace {
+
+struct Ran {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+// Starts vantage with `args`, its output going to files in `dir`; the default data folder is
+// inside `dir` too, so no run touches the real one.
+pid_t Start(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(VANTAGE_BINARY)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "xdg").string(), "HOME=" + dir.Path().string()};
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, VANTAGE_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+Ran Finish(const TempDir& dir, pid_t pid) {
+  Ran r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
+  r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
+  return r;
+}
+
+void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+}  // namespace
+
+TEST(CommandLine, RefusesBadArgumentsAndScriptsWithAReasonAndItsExitStatus) {
+  TempDir dir;
+  const std::string d = dir.Path().string();
+  Write(dir / "extra.txt", "1 key down W X\n");
+  Write(dir / "finger.txt", "1 touch tap 12 50% 50%\n");
+  Write(dir / "last-finger.txt", "1 touch tap 9 50% 50%\n");
+  Write(dir / "bom.txt",
+        "\xEF\xBB\xBF"
+        "1 key press Return\n");
+  Write(dir / "big.txt", std::string(Engine::InputScript::MaxBytes + 1, '\n'));
+  Write(dir / "a-file", "not a folder");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string text;  // in stdout or stderr
+  };
+  const std::string data = d + "/data";
+  const Case cases[] = {
+      {{"--help"}, 0, "exit status: 0 done, 2 bad command line"},
+      {{"--no-such-option"}, 2, "unknown option '--no-such-option'"},
+      {{"--seconds"}, 2, "--seconds needs a value (N)"},
+      {{"--seconds", "inf"}, 2, "--seconds needs a number of seconds from 0 to 31536000"},
+      {{"--seconds", "nan"}, 2, "--seconds needs a number of seconds"},
+      {{"--seconds", "1e300"}, 2, "--seconds needs a number of seconds"},
+      {{"--seconds", "31536001"}, 2, "--seconds needs a number of seconds"},
+      {{"--seconds", "-1"}, 2, "--seconds needs a number of seconds"},
+      {{"--seconds", "2x"}, 2, "--seconds needs a number of seconds"},
+      {{"--seed", "seven"}, 2, "--seed needs a whole number"},
+      {{"--input", ""}, 2, "--input needs a file name"},
+      {{"--data-dir", ""}, 2, "--data-dir needs a folder name"},
+      {{"--input", d}, 2, "cannot read " + d + ": Is a directory"},
+      {{"--input", d + "/missing.txt"}, 2, "cannot read " + d + "/missing.txt: No such file or directory"},
+      {{"--input", d + "/big.txt"}, 2, "longer than 1 MiB, the most an input script may be"},
+      {{"--input", "/dev/zero"}, 2, "longer than 1 MiB"},
+      {{"--input", d + "/extra.txt"}, 2, "line 1: extra word 'X' after 'key down'"},
+      {{"--input", d + "/finger.txt"}, 2, "finger 12 is beyond the 10 touches a device reports"},
+      {{"--input", d + "/last-finger.txt", "--seconds", "2", "--data-dir", data}, 0, "simulated 2.00 s"},
+      {{"--input", d + "/bom.txt", "--seconds", "0.5", "--data-dir", data}, 0, "simulated 0.50 s, 30 frames"},
+      {{"--seconds", "31536000", "--seed", "3", "--help"}, 0, "usage: vantage"},
+      {{"--seconds", "1", "--data-dir", d + "/a-file"},
+       3,
+       "nothing was saved: the preference store could not be opened"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " '" + a + "'";
+    Ran r = Finish(dir, Start(dir, c.args));
+    EXPECT_EQ(r.status, c.status) << shown << "\n" << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << shown << " gave:\n" << r.out << r.err;
+    // A refusal runs nothing.
+    if (c.status == 2) {
+      EXPECT_EQ(r.out.find("simulated"), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST(CommandLine, ASecondGameOnTheSameFolderReadsItAndSaysNothingWasSaved) {
+  TempDir dir;
+  const std::string data = (dir / "data").string();
+  {
+    Ran first = Finish(dir, Start(dir, {"--seconds", "6", "--data-dir", data}));
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+  }
+  Engine::FolderLock held(data);
+  ASSERT_EQ(held.GetState(), Engine::FolderLock::State::Held);
+  Ran second = Finish(dir, Start(dir, {"--seconds", "6", "--data-dir", data}));
+  EXPECT_EQ(second.status, 3);
+  EXPECT_NE(second.err.find("another game is using the data folder " + data), std::string::npos) << second.err;
+  EXPECT_NE(second.out.find("nothing was saved: the preferences were read-only this run"), std::string::npos)
+      << second.out;
+}
+
+TEST(CommandLine, TermAndIntQuitThroughTheQuitHooks) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    TempDir dir;
+    const fs::path data = dir / "data";
+    pid_t pid = Start(dir, {"--seconds", "100000", "--data-dir", data.string()});
+    // The store is open (and the handlers long installed) once its file exists.
+    const fs::path store = data / Engine::PreferenceStore::DefaultFileName;
+    for (int i = 0; i < 1000 && !fs::exists(store); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, signal);
+    Ran r = Finish(dir, pid);
+    EXPECT_EQ(r.status, 0) << "signal " << signal << "\n" << r.err;
+    EXPECT_NE(r.out.find("state hash"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("quitting on signal " + std::to_string(signal)), std::string::npos) << r.err;
+    // The quit hooks ran: the counters' save at quit logged nothing wrong and the store is whole.
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    EXPECT_FALSE(Engine::PreferenceStore::Open(store)->IsInMemory());
+  }
+}

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "content/scenes/Scenes.h"
+#include "engine/animation/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "tests/support/TestWorld.h"
+
+using namespace Engine;
+using Engine::Testing::TestWorld;
+
+TEST(HeroAnimation, TheHeroWalksIdlesAndStepsAsItMoves) {
+  TestWorld tw;
+  Screen::SetResolution(1280, 720, false);
+  tw.world().GetSystem<EventSystem>();
+  Content::Install(tw.world());
+  SceneManager::LoadScene("Game");
+  tw.Frames(2);
+  GameObject* hero = GameObject::Find("Hero");
+  ASSERT_NE(hero, nullptr);
+  auto* animator = hero->GetComponent<Animator>();
+  ASSERT_NE(animator, nullptr);
+  ASSERT_TRUE(animator->isInitialized());
+  ASSERT_NE(animator->GetBoneTransform(HumanBone::RightHand), nullptr);
+  tw.Seconds(0.5f);
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Idle"));
+
+  auto& input = tw.world().GetSystem<InputSystem>();
+  input.PressKey(KeyCode::W);
+  tw.Seconds(2);
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+  EXPECT_GT(animator->GetFloat("Forward"), 0.9f);  // the keys walk at full speed
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Walk"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero footstep: left"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero footstep: right"));
+  input.ReleaseKey(KeyCode::W);
+  tw.Seconds(2);
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  EXPECT_LT(animator->GetFloat("Forward"), 0.05f);
+  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0);
+}
