@@ -59,7 +59,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
 DesktopWindow::~DesktopWindow() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video, and with it the GL driver, stays loaded until the process ends: a later window
+  // (tests open several) starts faster, and the driver's own start-up allocations stay
+  // attributable to it for the leak checker.
 }
 
 PixelSize DesktopWindow::Size() const {
