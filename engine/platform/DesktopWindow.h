@@ -1,6 +1,6 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context (entry points through
-// libepoxy). One per process; it owns SDL's video subsystem while it is open.
+// libepoxy). SDL's video starts with the first window and stays up until the process ends.
 #include <memory>
 #include <string>
 
