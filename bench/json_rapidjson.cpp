@@ -172,7 +172,7 @@ void RebuildGraph(benchmark::State& state) {
 }
 BENCHMARK(RebuildGraph)->Unit(benchmark::kMillisecond);
 
-// Our writer walks the graph and makes a new string each pass: warm is a pass after others.
+// Our writer walks the graph, keeps its buffers per thread and returns a new string each pass.
 void WriteWarm(benchmark::State& state) {
   benchmark::DoNotOptimize(SolvaneSerializier::JSONSerialize(Map()));
   long faults = 0;

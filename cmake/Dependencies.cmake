@@ -22,3 +22,5 @@ target_include_directories(recastnavigation SYSTEM INTERFACE ${RECAST_INCLUDE_DI
 # Crowd and tile cache sit on Detour, which the link line must name after them.
 target_link_libraries(recastnavigation INTERFACE ${DETOUR_CROWD_LIBRARY} ${DETOUR_TILECACHE_LIBRARY} ${DETOUR_LIBRARY}
                       ${RECAST_LIBRARY})
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)

@@ -76,6 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     auto store = PreferenceStore::Open(file);
+    // A file moved aside keeps every byte: the main file, or the -wal beside the valid one.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".corrupt-") == std::string::npos) continue;
+      const bool isWal = name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0;
+      if (isWal != asWal || (isWal ? false : name.find("-shm") != std::string::npos)) continue;
+      if (Engine::ReadWholeFile(entry.path()).value_or("") != bytes) Fail("a file moved aside lost bytes");
+    }
     // Every reader keeps to its kind, whatever the rows held.
     (void)store->GetInt("QualityLevel");
     (void)store->GetString("Name");

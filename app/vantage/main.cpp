@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "content/scenes/Scenes.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/platform/HeadlessRunner.h"
@@ -39,6 +40,7 @@ struct Options {
   bool fullScreen = false;
   bool fixedFrame = false;
   std::string screenshot;
+  std::string audio;  // empty: OpenAL with a window, silent headless
 };
 
 template <class T>
@@ -87,6 +89,12 @@ const OptionSpec kOptions[] = {
      [](Options& o, std::string_view v) -> std::optional<std::string> {
        if (v.empty()) return "--data-dir needs a folder name";
        o.dataDir = v;
+       return {};
+     }},
+    {"--audio", "KIND", "silent or openal (default: openal with a window, silent headless)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (v != "silent" && v != "openal") return "--audio needs silent or openal";
+       o.audio = v;
        return {};
      }},
     {"--verbose", nullptr, "log at debug level",
@@ -187,7 +195,14 @@ int main(int argc, char** argv) {
     }
     run.input = std::make_shared<Engine::InputScript>(std::move(*script));
   }
-  const auto install = [](Engine::World& world) { Content::Install(world); };
+  // Sound as asked, else OpenAL in a window and silence headless (also when the window failed).
+  const auto installWith = [&o](const char* fallbackAudio) {
+    std::string audio = !o.audio.empty() ? o.audio : fallbackAudio;
+    return [audio](Engine::World& world) {
+      Engine::Audio::UseBackend(world, audio);
+      Content::Install(world);
+    };
+  };
   std::optional<Engine::RunSummary> summary;
   if (!o.headless) {
     Engine::DesktopOptions desktop;
@@ -198,10 +213,10 @@ int main(int argc, char** argv) {
     desktop.fullScreen = o.fullScreen;
     desktop.fixedFrame = o.fixedFrame;
     std::string why;
-    summary = Engine::DesktopRunner::Run(desktop, install, why);
+    summary = Engine::DesktopRunner::Run(desktop, installWith("openal"), why);
     if (!summary) std::fprintf(stderr, "vantage: no window: %s; running headless\n", why.c_str());
   }
-  if (!summary) summary = Engine::HeadlessRunner::Run(run, install);
+  if (!summary) summary = Engine::HeadlessRunner::Run(run, installWith("silent"));
   std::puts(summary->ToString().c_str());
   if (!summary->notSaved.empty()) return kExitNotSaved;
   if (summary->screenshot && !summary->screenshot->ok) {

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in looks for the placeholder game scene, so a window shows what is there until the demo
-// city brings its own models: primitives over the colliders, buildings on the city blocks,
-// capsules for the hero and the walkers, a ground and a sun.
+// Stand-in looks for the characters and demo props of the game scene, which have no models yet,
+// so a window shows them: capsules for the hero, the walkers and the patrol agent, and primitives
+// over the physics yard's bodies. The city brings its own meshes, sun and fog.
 
 namespace Engine {
 class Scene;

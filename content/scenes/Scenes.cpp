@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
-#include "content/scenes/CameraFollow.h"
+#include "content/city/CityBuilder.h"
+#include "content/scenes/CameraRig.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
@@ -9,12 +10,13 @@
 #include "content/scenes/PlaceholderLooks.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
+#include "content/scenes/SceneAudio.h"
+#include "content/settings/ProjectLayers.h"
 #include "content/templates/Props.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
-#include "game/camera/CameraManager.h"
-#include "game/camera/config/DefaultConfigs.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
@@ -30,6 +32,24 @@ namespace Content {
 using namespace Engine;
 
 namespace {
+
+// The far clip of the default quality level; the fog closes at it.
+constexpr float kFarClip = 200;
+
+void BuildSunAndFog() {
+  auto* sun = GameObject::Create("Sun");
+  sun->transform()->SetRotation(Quaternion::Euler(50, -30, 0));
+  auto* light = sun->AddComponent<Light>();
+  light->SetType(LightType::Directional);
+  light->SetIntensity(1.1f);
+  light->SetColor({1, 0.96f, 0.88f, 1});
+  light->SetShadows(LightShadows::Soft);
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogMode(FogMode::Linear);
+  RenderSettings::SetFogColor({0.72f, 0.8f, 0.88f, 1});
+  RenderSettings::SetFogStartDistance(kFarClip * 0.4f);
+  RenderSettings::SetFogEndDistance(kFarClip);
+}
 
 void BuildSplash(Scene&) {
   // The first executor lives for the whole run; the game scene's copy gives way to it.
@@ -55,20 +75,7 @@ void BuildMenu(Scene&) {
   sync->Panel = RectTransform::Create("SyncPanel")->gameObject();
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
-}
-
-// The camera manager on "Main Camera", its modes on the sibling objects; it wakes after them.
-void BuildCameraRig(Transform* hero) {
-  auto* rig = GameObject::Create("CameraRig");
-  auto* demo = GameObject::Create("DebugMode", rig->transform());
-  demo->AddComponent<Game::Character::ThirdPersonConfig>();
-  auto* follow = demo->AddComponent<CameraFollow>();
-  auto* camera = GameObject::Create("Main Camera", rig->transform());
-  camera->SetTag(Camera::MainCameraTag);
-  camera->AddComponent<Camera>();
-  auto* manager = camera->AddComponent<Game::Character::CameraManager>();
-  manager->ActivateModeOnStart = follow;
-  manager->CameraTarget = hero;
+  AddMenuAudio();
 }
 
 void BuildGame(Scene& scene) {
@@ -81,25 +88,34 @@ void BuildGame(Scene& scene) {
   auto* levels = GameObject::Create("LevelManager")->AddComponent<Game::Character::Stats::LevelManager>();
   levels->ExpForFirstLevel = 1000;
   levels->PercenOfExpForNextLevel = 0.1f;
-  auto* city = GameObject::Create("City");
-  for (int i = 0; i < 4; ++i) {
-    auto* block = GameObject::Create("Block" + std::to_string(i), city->transform());
-    block->transform()->SetLocalPosition({static_cast<float>(i) * 20.0f, 0, 30});
-    block->AddComponent<Spinner>()->degreesPerSecond = 5.0f * static_cast<float>(i + 1);
-  }
+  GameObject* city = City::BuildCityFromFile();
+  // The hero starts at the player spawn; without a city file it starts at the origin.
+  Transform* spawn = city->transform()->Find("Places/Player/Player spawn");
+  const Vector3 start = spawn ? spawn->Position() : Vector3::Zero();
   auto* hero = GameObject::Create("Hero");
-  hero->SetTag("Player");
+  hero->SetTag(std::string(Tag::Player));
+  hero->SetLayer(Layer::Character);
+  hero->transform()->SetPosition(start);
+  if (spawn) hero->transform()->SetRotation(spawn->Rotation());
   hero->AddComponent<KeyMover>();
   AddHeroAnimation(hero);
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
-    walker->transform()->SetPosition({static_cast<float>(i) * 5.0f, 0, 10});
+    walker->transform()->SetPosition(start + Vector3{static_cast<float>(i) * 5.0f - 5, 0, 10});
     walker->AddComponent<Wanderer>();
   }
-  BuildPhysicsDemo({-60, 0, 0});
+  Transform* lot = city->transform()->Find("Places/Stunt park/Physics yard");
+  BuildPhysicsDemo(lot ? lot->Position() : Vector3{-60, 0, 0});
   BuildNavigationDemo();
   BuildGameControls();
-  BuildCameraRig(hero->transform());
+  BuildCameraDemoProps(start);
+  // The rig's camera sees the city to the far clip, with the game's culling.
+  Camera* cam = BuildCameraRig(hero->transform());
+  cam->SetFarClipPlane(kFarClip);
+  cam->SetCullingMask(Masks::MainCamera);
+  cam->SetLayerCullDistances(LayerCullDistances());
+  BuildSunAndFog();
+  AddGameAudio();
   AddPlaceholderLooks(scene);
 }
 
@@ -112,6 +128,7 @@ void RegisterScenes(World& world) {
 }
 
 void Install(World& world) {
+  ApplyLayers(world);
   // The game's quality levels are the engine's 6 (Low) to 9 (Ultra).
   QualitySettings::SetNames(
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -103,6 +104,21 @@ class Component : public Object {
   bool started_ = false;
   bool pendingStart_ = false;
   bool destroyPending_ = false;
+  // Overrides none of the per-frame, GUI, pause or quit hooks, so the world's loops leave it out.
+  bool passive_ = false;
 };
+
+namespace detail {
+// True when T keeps the base's hook (an override, even an inaccessible one, counts as its own).
+template <class T>
+constexpr bool kInheritsFrameHooks = requires {
+  requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>;
+  requires std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
+};
+}  // namespace detail
 
 }  // namespace Engine

@@ -46,6 +46,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    owned->passive_ = detail::kInheritsFrameHooks<T>;
     Attach(std::move(owned), typeid(T));
     return raw;
   }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldAccess.h"
 
 namespace Engine {
 namespace {
@@ -17,6 +18,16 @@ bool Finite(Quaternion q) {
 }
 
 }  // namespace
+
+std::uint64_t Transform::NextWorldVersion() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+void Transform::BumpWorldVersion() {
+  worldVersion_ = NextWorldVersion();
+  for (Transform* c : children_) c->BumpWorldVersion();
+}
 
 // The same arithmetic as walking up the chain on every read, so cached and fresh values agree to the bit.
 void Transform::RefreshWorld() const {
@@ -149,7 +160,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   MarkWorldDirty();
   Touch();
-  if (World* w = World::Current()) w->OnParentChanged(gameObject());
+  if (World* w = World::Current()) detail::WorldAccess::OnParentChanged(*w, gameObject());
 }
 
 Transform* Transform::Root() {

@@ -1,5 +1,6 @@
 #pragma once
 // Placement in the hierarchy: local position, rotation and scale under an optional parent.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -81,11 +82,20 @@ class Transform final : public Component {
 
   bool HasChanged() const { return hasChanged_; }
   void SetHasChanged(bool v) { hasChanged_ = v; }
+  // Changes whenever the world pose may have changed: an edit of this transform or of any parent,
+  // or a new parent. Values never repeat, so a saved one compares equal only while nothing moved;
+  // systems that mirror many static transforms skip the unmoved ones by it.
+  std::uint64_t WorldVersion() const { return worldVersion_; }
 
  private:
   friend class GameObject;
   friend class World;
-  void Touch() { hasChanged_ = true; }
+  void Touch() {
+    hasChanged_ = true;
+    BumpWorldVersion();
+  }
+  void BumpWorldVersion();
+  static std::uint64_t NextWorldVersion();
   // World placement is worked out when read, not when an ancestor moves. Below a dirty transform
   // everything is dirty, so marking stops at the first one already marked.
   void MarkWorldDirty();
@@ -97,6 +107,7 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   bool hasChanged_ = true;
+  std::uint64_t worldVersion_ = NextWorldVersion();
   mutable bool worldDirty_ = true;
   mutable bool childrenDirty_ = true;  // every child is known to be dirty
   mutable Vector3 worldPosition_;

@@ -169,6 +169,8 @@ void World::FlushStarts() {
 }
 
 void World::AddBehaviour(Component* c) {
+  // Components that only hold state would cost a call per hook per frame for nothing.
+  if (c->passive_) return;
   c->behaviourIndex_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(c);
 }

@@ -31,8 +31,9 @@ struct WorldSettings {
 
 // An engine service stepped with the frame (physics, input, animation, rendering...).
 //
-// Run order: every hook (BeginFrame, FixedStep, Animate, Render, EndFrame, OnSceneUnloaded, and the
-// state hash) goes to the systems in the order they were made, that is, of their first GetSystem.
+// Run order: every hook (BeginFrame, BeforeFixedStep, FixedStep, Animate, Render, EndFrame,
+// OnSceneUnloaded, and the state hash) goes to the systems in the order they were made, that is, of
+// their first GetSystem.
 // A system that must run after another makes that one in its own constructor: EventSystem makes
 // InputSystem first, so pointers are processed on this frame's input.
 class WorldSystem {
@@ -158,8 +159,6 @@ class World {
   void Reconcile(GameObject* object);
   void ReconcileComponent(Component* component);
   void OnParentChanged(GameObject* object);
-  // Stand-in until Transform's one call goes through WorldAccess too.
-  friend class Transform;
 
   struct RoutineEntry {
     std::uint64_t id;

@@ -59,6 +59,7 @@ void NavigationSystem::AttachAgent(NavMeshAgent* a) {
   int index = data_->crowd->addAgent(nearest, &p);
   if (index < 0) {
     GrowCrowd();
+    if (!data_->crowd) return;
     index = data_->crowd->addAgent(nearest, &p);
   }
   if (index < 0) {

@@ -55,8 +55,8 @@ void NavigationSystem::StepObstacles(float budgetMs) {
       Vector3 half = Vector3::Scale(o->size, {std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) * 0.5f;
       half.x += r;
       half.z += r;
-      // Detour turns boxes by -yaw about y, the engine's positive yaw turns toward +x.
-      const float yaw = -t->EulerAngles().y * 3.14159265f / 180.0f;
+      // Detour's box turn about y is the engine's yaw (forward toward +x for positive angles).
+      const float yaw = t->EulerAngles().y * 3.14159265f / 180.0f;
       st = cache.addBoxObstacle(detail::V(at), detail::V(half), yaw, &added);
     } else {
       const float across = std::max(std::abs(scale.x), std::abs(scale.z));

@@ -1,5 +1,6 @@
 #include "engine/navigation/NavigationSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -117,9 +118,14 @@ int NavigationSystem::FilterSlot(int areaMask) {
   for (std::size_t i = 0; i < filterMasks_.size(); ++i)
     if (filterMasks_[i] == areaMask) return static_cast<int>(i);
   if (filterMasks_.size() >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
-    Log::Warning("navmesh: more than {0} agent area masks; mask {1:#x} walks all areas", DT_CROWD_MAX_QUERY_FILTER_TYPE,
-                 static_cast<unsigned>(areaMask));
-    return FilterSlot(NavMesh::AllAreas);
+    // Detour's crowd has this many filters; further masks share the first one.
+    if (std::find(warnedMasks_.begin(), warnedMasks_.end(), areaMask) == warnedMasks_.end()) {
+      warnedMasks_.push_back(areaMask);
+      Log::Warning("navmesh: more than {0} agent area masks; agents of mask {1:#x} use mask {2:#x}",
+                   DT_CROWD_MAX_QUERY_FILTER_TYPE, static_cast<unsigned>(areaMask),
+                   static_cast<unsigned>(filterMasks_.front()));
+    }
+    return 0;
   }
   filterMasks_.push_back(areaMask);
   const int slot = static_cast<int>(filterMasks_.size() - 1);
@@ -220,7 +226,7 @@ bool NavigationSystem::Bake() {
   }
   data_->crowd.reset(dtAllocCrowd());
   data_->crowdCapacity = kFirstCrowdCapacity;
-  if (!data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get())) {
+  if (!data_->crowd || !data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get())) {
     Log::Error("navmesh: {0}: the crowd failed to start; agents stay off the mesh", name);
     data_->crowd.reset();
   } else {
@@ -255,7 +261,11 @@ void NavigationSystem::GrowCrowd() {
     }
   data_->crowd.reset(dtAllocCrowd());
   data_->crowdCapacity *= 2;
-  data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get());
+  if (!data_->crowd || !data_->crowd->init(data_->crowdCapacity, 4.0f, data_->mesh.get())) {
+    Log::Error("navmesh: the crowd of {0} agents failed to start; agents stay off the mesh", data_->crowdCapacity);
+    data_->crowd.reset();
+    return;
+  }
   ConfigureCrowd();
   for (NavMeshAgent* a : attached) AttachAgent(a);
 }

@@ -94,6 +94,7 @@ class NavigationSystem : public WorldSystem {
   std::vector<Ref<NavMeshAgent>> agents_;
   std::vector<Ref<NavMeshObstacle>> obstacles_;
   std::vector<int> filterMasks_;  // the area mask of each crowd filter slot
+  std::vector<int> warnedMasks_;  // masks beyond the crowd's filters, warned about once
   std::uint64_t listener_ = 0;
   bool unloaded_ = false;  // a scene left: the mesh is rebaked from the rest at the next step
   int pendingTiles_ = 0;   // obstacle changes not yet in the mesh

@@ -148,12 +148,15 @@ void WorldImpl::AddCollider(Collider& c) {
   st = std::make_unique<ColliderState>();
   st->world = this;
   st->owner = &c;
+  st->gameObject = c.gameObject();
+  st->transform = c.transform();
   st->index = colliders.size();
   st->layer = c.gameObject()->Layer();
   st->parent = c.transform()->Parent();
   st->root = c.transform()->Root();
   st->scale = c.transform()->LossyScale();
   colliders.push_back(&c);
+  colliderStates.push_back(st.get());
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
     st->isWheel = true;
     wheels.push_back(w);
@@ -180,6 +183,7 @@ void WorldImpl::RemoveCollider(Collider& c) {
   if (st->isWheel) std::erase(wheels, static_cast<WheelCollider*>(&c));
   if (st->inDirtyList) std::erase(dirtyColliders, &c);
   colliders[st->index] = nullptr;
+  colliderStates[st->index] = nullptr;
   collidersHaveHoles = true;
   for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();)
     it = (it->first == id || it->second == id) ? ignoredPairs.erase(it) : std::next(it);
@@ -337,6 +341,7 @@ void WorldImpl::Flush() {
     return;
   if (collidersHaveHoles) {
     std::erase(colliders, nullptr);
+    std::erase(colliderStates, nullptr);
     for (std::size_t i = 0; i < colliders.size(); ++i) PhysicsAccess::State(*colliders[i])->index = i;
     collidersHaveHoles = false;
   }
@@ -451,6 +456,7 @@ void WorldImpl::RebuildCollider(Collider& c) {
 
   // Stage 3: off the old place, then a new shape when its description changed.
   st->srcRotation = Quaternion(0, 0, 0, 0);
+  st->placedVersion = 0;
   Detach(c, true);
   if (hasShape && (!st->shape || !(desc == st->desc))) hasShape = BuildShape(*st, desc) && st->shape;
   if (!hasShape) {
@@ -473,6 +479,7 @@ bool WorldImpl::ResizeInPlace(Collider& c, const ShapeDesc& desc, Rigidbody* bod
   Transform* t = c.transform();
   btTransform frame = FrameFrom(t->Position(), t->Rotation(), desc);
   st->srcRotation = Quaternion(0, 0, 0, 0);
+  st->placedVersion = 0;
   if (st->mode == Mode::Child) {
     BodyState* bs = PhysicsAccess::State(*body);
     st->placed = bs->pose.inverse() * frame;
@@ -562,6 +569,7 @@ void WorldImpl::RebuildCompound(Rigidbody& b) {
     Transform* t = c->transform();
     cs->placed = poseNow.inverse() * FrameFrom(t->Position(), t->Rotation(), cs->desc);
     cs->srcRotation = Quaternion(0, 0, 0, 0);
+    cs->placedVersion = 0;
     compound.addChildShape(toCom * cs->placed, cs->shape.get());
   }
   compound.recalculateLocalAabb();
@@ -735,22 +743,26 @@ void WorldImpl::RefreshProxy(btCollisionObject* object) {
 // ---- placement ----------------------------------------------------------------------------------
 
 void WorldImpl::SyncPlacements() {
-  for (Collider* c : colliders) {
-    if (!c) continue;
-    ColliderState* st = PhysicsAccess::State(*c);
-    Transform* t = c->transform();
+  for (std::size_t i = 0; i < colliderStates.size(); ++i) {
+    ColliderState* st = colliderStates[i];
+    if (!st) continue;
+    Collider* c = st->owner;
+    Transform* t = st->transform;
+    int layer = st->gameObject->Layer();
+    if (layer != st->layer) {
+      st->layer = layer;
+      if (st->object) RefreshProxy(st->object.get());
+      if (st->mode == ColliderState::Mode::Child) UpdateLayerBits(*st->body);
+    }
+    // Parents, roots and scales change only with the transforms, so unmoved ones need no walk.
+    if (t->WorldVersion() == st->checkedVersion) continue;
+    st->checkedVersion = t->WorldVersion();
     Transform* parent = t->Parent();
     if (parent != st->parent || (parent && t->Root() != st->root)) {
       st->parent = parent;
       st->root = t->Root();
       attachmentsDirty = true;
       bodyOrderDirty = true;
-    }
-    int layer = c->gameObject()->Layer();
-    if (layer != st->layer) {
-      st->layer = layer;
-      if (st->object) RefreshProxy(st->object.get());
-      if (st->mode == ColliderState::Mode::Child) UpdateLayerBits(*st->body);
     }
     Vector3 scale = t->LossyScale();
     if (!Exactly(scale, st->scale)) {
@@ -760,8 +772,12 @@ void WorldImpl::SyncPlacements() {
   }
   Flush();
   for (Rigidbody* b : bodies) SyncBody(*b);
-  for (Collider* c : colliders)
-    if (c) SyncCollider(*c);
+  for (std::size_t i = 0; i < colliderStates.size(); ++i) {
+    const ColliderState* st = colliderStates[i];
+    // Placed since the loop above last saw its transform move: nothing to do.
+    if (!st || (st->placedVersion != 0 && st->placedVersion == st->checkedVersion)) continue;
+    SyncCollider(*st->owner);
+  }
 }
 
 void WorldImpl::SyncBody(Rigidbody& b) {
@@ -803,7 +819,9 @@ void WorldImpl::SyncCollider(Collider& c) {
   ColliderState* st = PhysicsAccess::State(c);
   using Mode = ColliderState::Mode;
   if (st->mode != Mode::Static && st->mode != Mode::Follower && st->mode != Mode::Child) return;
-  Transform* t = c.transform();
+  Transform* t = st->transform;
+  if (t->WorldVersion() == st->placedVersion) return;
+  st->placedVersion = t->WorldVersion();
   Vector3 p = t->Position();
   Quaternion q = t->Rotation();
   if (Exactly(p, st->srcPosition) && Exactly(q, st->srcRotation)) return;

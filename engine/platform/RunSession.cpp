@@ -74,7 +74,9 @@ RunSummary RunSession::Finish(double simulatedSeconds) {
     else if (used.HasUnsavedChanges())
       s.notSaved = "the last preference changes were not saved";
   }
-  if (previousStore_) Prefs::SetCurrent(std::move(previousStore_));
+  // The run's store goes with the run, and with it the data folder's lock, so a later run on the
+  // same folder (in this process) can write there.
+  Prefs::SetCurrent(std::move(previousStore_));
   s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   return s;
 }

@@ -80,8 +80,8 @@ std::string ShmHint(const fs::path& file) {
   const unsigned shmMode = shm.st_mode & 07777;
   if (storeMode == shmMode && store.st_uid == shm.st_uid) return {};
   return Log::Format(
-      "; {0} has mode {1:04o} and owner {2}, the store mode {3:04o} and owner {4}, which blocks every write: "
-      "remove it while no game runs",
+      "; {0} has mode {1:04o} and owner {2} but the store has mode {3:04o} and owner {4}, which blocks every "
+      "write: remove it while no game runs",
       shmPath.string(), shmMode, shm.st_uid, storeMode, store.st_uid);
 }
 

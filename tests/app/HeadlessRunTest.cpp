@@ -85,6 +85,9 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
     RunSummary s = HeadlessRunner::Run(o, [](World& w) { Content::Install(w); });
     EXPECT_EQ(s.activeScene, "Game");
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    // The first run let go of the folder: the second one may write there.
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_TRUE(s.notSaved.empty()) << s.notSaved;
   };
   {
     LogCapture log(LogLevel::Debug);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "game/camera/CameraManager.h"
 
 #include "content/scenes/Scenes.h"
 #include "engine/render/Camera.h"
@@ -28,6 +29,8 @@ TEST(GameScene, MainCameraFollowsTheHeroAndKeepsItOnScreen) {
   Vector3 s = cam->WorldToScreenPoint(hero->transform()->Position());
   EXPECT_GT(s.z, 0);
   EXPECT_TRUE(Rect(0, 0, 1280, 720).Contains({s.x, s.y})) << s;
-  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Main Camera at"));
-  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "sees Hero at screen"));
+  // The third-person camera follows it, and the scene's monitor reports the camera's distance.
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Camera distance"));
+  EXPECT_EQ(Game::Character::CameraManager::Instance()->GetCurrentCameraMode()->Type(),
+            Game::Character::Modes::Type::ThirdPerson);
 }

@@ -57,6 +57,14 @@ struct Actor {
 
 struct ColliderState {
   enum class Mode { Detached, Static, Child, Follower, Shapeless };
+  // What every step reads of every collider comes first, in one cache line.
+  GameObject* gameObject = nullptr;  // the owner's, kept to spare the per-step walks a hop
+  Transform* transform = nullptr;
+  // The transform's world version when last placed and when its parent, root and scale were last
+  // read; 0 forces a fresh look.
+  std::uint64_t placedVersion = 0;
+  std::uint64_t checkedVersion = 0;
+  int layer = 0;
   WorldImpl* world = nullptr;
   Collider* owner = nullptr;
   std::size_t index = 0;  // in WorldImpl::colliders
@@ -80,7 +88,6 @@ struct ColliderState {
       btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
   Vector3 srcPosition;             // the transform's pose when last placed, compared exactly to skip unmoved colliders
   Quaternion srcRotation{0, 0, 0, 0};
-  int layer = 0;
   Transform* parent = nullptr;
   Transform* root = nullptr;
   Vector3 scale{1, 1, 1};
@@ -189,7 +196,8 @@ struct WorldImpl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;
 
-  std::vector<Collider*> colliders;  // null where one left; compacted at the next flush
+  std::vector<Collider*> colliders;            // null where one left; compacted at the next flush
+  std::vector<ColliderState*> colliderStates;  // the same order and holes, so the per-step passes skip a hop
   std::vector<Rigidbody*> bodies;
   std::vector<WheelCollider*> wheels;
   std::vector<Joint*> joints;

@@ -1,6 +1,7 @@
 // Ray, sweep and overlap queries against the simulation, with layer masks and the trigger choice.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/physics/detail/Internal.h"
 
@@ -72,6 +73,37 @@ struct RayGather : btBroadphaseRayCallback {
     return true;
   }
 };
+
+// Walks the broadphase trees along a ray, nearer child first, and for a nearest-hit query stops
+// descending into boxes that begin beyond the best hit so far. Bullet's own walk keeps the full
+// length throughout, which in a city visits every box the whole ray crosses.
+void NearestFirstRayWalk(btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& dir, float length,
+                         RayGather& g) {
+  thread_local std::vector<const btDbvtNode*> stack;
+  for (btDbvt& set : broadphase.m_sets) {
+    if (!set.m_root) continue;
+    stack.clear();
+    stack.push_back(set.m_root);
+    while (!stack.empty()) {
+      const btDbvtNode* node = stack.back();
+      stack.pop_back();
+      // A little past the best hit, so a box entered exactly at it is still tested for a tie.
+      const float limit = g.closestOnly && !g.out->empty() ? g.out->front().distance + 1e-4f : length;
+      btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+      btScalar tmin = 0;
+      if (!btRayAabb2(from, g.m_rayDirectionInverse, g.m_signs, bounds, tmin, 0, limit)) continue;
+      if (node->isinternal()) {
+        const btDbvtNode* a = node->childs[0];
+        const btDbvtNode* b = node->childs[1];
+        if ((a->volume.Center() - from).dot(dir) < (b->volume.Center() - from).dot(dir)) std::swap(a, b);
+        stack.push_back(a);  // the farther one waits
+        stack.push_back(b);
+      } else {
+        g.process(static_cast<const btBroadphaseProxy*>(node->data));
+      }
+    }
+  }
+}
 
 struct SweepGather : btCollisionWorld::ConvexResultCallback {
   const WorldImpl* world = nullptr;
@@ -186,7 +218,10 @@ void WorldImpl::RayAll(const Ray& ray, float maxDistance, const QueryFilter& f, 
     g.m_signs[i] = g.m_rayDirectionInverse[i] < 0;
   }
   g.m_lambda_max = rd.dot(to - from);
-  broadphase.rayTest(from, to, g);
+  if (closestOnly)
+    NearestFirstRayWalk(broadphase, from, rd, g.m_lambda_max, g);
+  else
+    broadphase.rayTest(from, to, g);
   if (!closestOnly) SortHits(out);
 }
 

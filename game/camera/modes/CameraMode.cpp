@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/collision/CameraCollision.h"
 #include "game/camera/config/Config.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/utils/DebugDraw.h"
@@ -22,6 +23,7 @@ void CameraMode::Init() {
   if (manager) ViewCamera = manager->ViewCamera.Get();
   InputManager = &Input::InputManager::Instance();
   if (!Target && manager) Target = manager->CameraTarget.Get();
+  collision = CameraCollision::Instance();
   if (Transform* target = Target.Get()) {
     cameraTarget = target->Position();
     if (Camera* camera = ViewCamera.Get())
@@ -50,7 +52,9 @@ void CameraMode::GameUpdate() {
 
 Config* CameraMode::Configuration() const { return config.Get(); }
 
-void CameraMode::EnableCollision(bool) {}
+void CameraMode::EnableCollision(bool enable) {
+  if (CameraCollision* service = collision.Get()) service->Enable(enable);
+}
 
 void CameraMode::EnableOrthoCamera(bool on) {
   Camera* camera = ViewCamera.Get();
@@ -84,7 +88,7 @@ void CameraMode::CreateTargetDummy() {
 Vector3 CameraMode::GetTargetHeadPos() const {
   const Transform* target = Target.Get();
   Vector3 at = target ? target->Position() : cameraTarget;
-  float head = DefaultHeadOffset;
+  float head = collision ? collision->GetHeadOffset() : DefaultHeadOffset;
   if (const Input::InputManager* inputs = InputManager.Get()) {
     const Input::Input& crouch = const_cast<Input::InputManager*>(inputs)->GetInput(Input::InputType::Crouch);
     if (crouch.Valid)

@@ -15,6 +15,7 @@ class Transform;
 
 namespace Game::Character {
 
+class CameraCollision;
 class Config;
 namespace Input {
 class InputManager;
@@ -22,7 +23,7 @@ class InputManager;
 
 class CameraMode : public Engine::Component {
  public:
-  // Stand-in for the collision service's "HeadOffset" until camera collision exists.
+  // The head's height when there is no collision service to give its "HeadOffset".
   static constexpr float DefaultHeadOffset = 1.6f;
   static constexpr float CrouchHeadOffset = 1.2f;
 
@@ -30,6 +31,7 @@ class CameraMode : public Engine::Component {
   bool ShowTargetDummy = false;
   bool EnableLiveGUI = false;
   std::string DefaultConfiguration = "Default";
+  Engine::Ref<CameraCollision> collision;
   Engine::Ref<Input::InputManager> InputManager;
   Engine::Ref<Engine::Camera> ViewCamera;
   Engine::Ref<Config> config;
@@ -51,7 +53,6 @@ class CameraMode : public Engine::Component {
   virtual void PostUpdate() {}
 
   Config* Configuration() const;
-  // Switches camera collision once the collision service exists; nothing until then.
   void EnableCollision(bool enable);
   void EnableOrthoCamera(bool on);
   bool IsOrthoCamera() const;

@@ -1,5 +1,6 @@
 #pragma once
-// The game scene's hub. It grows with the hub itself; the pool needs only its debug switch.
+// The game scene's hub. It grows with the hub itself; so far it holds the debug switch and the
+// flag that says the player is not on foot behind the third-person camera.
 #include "engine/core/Component.h"
 
 namespace Game::Managers {
@@ -8,6 +9,15 @@ class GameManager : public Engine::Component {
  public:
   // Allows the extra debug logs of the pool, sensors, stats, cheats, weapons and traffic.
   static inline bool ShowDebugs = false;
+
+  // The registered hub, else the first in the scene, else null.
+  static GameManager* instance();
+
+  // False while the third-person camera mode is enabled, true while another mode is.
+  bool playerIsDriving = false;
+
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 }  // namespace Game::Managers

@@ -1,6 +1,7 @@
 #include "game/foundation/pool/PoolManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -162,8 +163,7 @@ GameObject* PoolManager::Lend(Pool& pool, Engine::Vector3 position, Engine::Quat
   GameObject* go = vacant.back().Get();
   Engine::Transform* t = go->transform();
   // TODO: user-interface elements keep their local placement here once the UI module has rect transforms.
-  t->SetParent(nullptr, true);
-  t->SetPositionAndRotation(position, rotation);
+  PlaceAtRoot(*t, position, rotation);
 
   PooledItem& item = items[go->GetInstanceID()];
   item.lent = true;
@@ -184,6 +184,24 @@ GameObject* PoolManager::Lend(Pool& pool, Engine::Vector3 position, Engine::Quat
   for (IInitable* initable : Initables(go, item)) initable->Init();
   ++ItemInUseCount;
   return go;
+}
+
+// A move to the root keeping world placement, then the placing: of the old placement only the
+// scale survives, so it alone is worked out. Values the placing refuses take the long way, where
+// the move's position and rotation stay.
+void PoolManager::PlaceAtRoot(Engine::Transform& t, Engine::Vector3 position, Engine::Quaternion rotation) {
+  const Engine::Transform* parent = t.Parent();
+  const Engine::Vector3 scale = parent ? Engine::Vector3::Scale(parent->LossyScale(), t.LocalScale()) : t.LocalScale();
+  const bool finite = position.IsFinite() && scale.IsFinite() && std::isfinite(rotation.x) &&
+                      std::isfinite(rotation.y) && std::isfinite(rotation.z) && std::isfinite(rotation.w);
+  if (!finite) {
+    t.SetParent(nullptr, true);
+    t.SetPositionAndRotation(position, rotation);
+    return;
+  }
+  t.SetParent(nullptr, false);
+  t.SetLocalScale(scale);
+  t.SetPositionAndRotation(position, rotation);
 }
 
 const std::vector<IInitable*>& PoolManager::Initables(GameObject* go, PooledItem& item) {

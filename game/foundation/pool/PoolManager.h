@@ -169,6 +169,7 @@ class PoolManager : public Engine::Component {
 
   Pool* FindPool(std::string_view name);
   Engine::GameObject* Lend(Pool& pool, Engine::Vector3 position, Engine::Quaternion rotation);
+  static void PlaceAtRoot(Engine::Transform& t, Engine::Vector3 position, Engine::Quaternion rotation);
   PooledItem* FindLent(const Engine::GameObject* go);
   const PooledItem* FindLent(const Engine::GameObject* go) const;
   Engine::GameObject* MakeCopy(PoolConfig& config, std::vector<Engine::Ref<Engine::GameObject>>& vacant);

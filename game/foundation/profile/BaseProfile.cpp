@@ -87,15 +87,6 @@ bool ParseReal(std::string_view text, double& out) {
   return ParseNumber(t, out);
 }
 
-bool RoundToWhole(double value, double low, double high, double& rounded) {
-  if (!std::isfinite(value)) return false;
-  // The default rounding mode rounds half to even.
-  rounded = std::nearbyint(value);
-  return rounded >= low && rounded < high;
-}
-
-float NarrowToFloat(double value) { return Game::GlobalComponent::JsonText::NarrowToFloat(value); }
-
 namespace {
 template <class F>
 std::string FormatRealOf(F value) {

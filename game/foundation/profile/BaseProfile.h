@@ -26,6 +26,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/foundation/serialization/JsonText.h"
+#include "game/foundation/serialization/NumberRules.h"
 #include "game/foundation/serialization/SolvaneSerializier.h"
 
 namespace profile_detail {
@@ -42,10 +44,7 @@ struct IsSharedPtr : std::false_type {};
 template <class U>
 struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
 
-template <class T>
-inline constexpr bool IsWholeNumber =
-    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
-    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+using Game::GlobalComponent::number_rules::IsInteger;
 
 [[noreturn]] void ConversionFailed(const char* from, const char* to);
 
@@ -54,16 +53,8 @@ bool ParseBool(std::string_view text, bool& out);
 bool ParseWhole(std::string_view text, std::int64_t& out);
 bool ParseWhole(std::string_view text, std::uint64_t& out);
 bool ParseReal(std::string_view text, double& out);
-bool RoundToWhole(double value, double low, double high, double& rounded);
-float NarrowToFloat(double value);
 std::string FormatReal(double value);
 std::string FormatReal(float value);
-// Bounds of a whole-number type as doubles: low is exact, high is the first value above the range.
-template <class T>
-constexpr std::pair<double, double> WholeRange() {
-  using L = std::numeric_limits<T>;
-  return {static_cast<double>(L::min()), 2.0 * static_cast<double>(L::max() / 2 + 1)};
-}
 
 template <class T>
 T ConvertPrimitive(const PrimitiveValue& value) {
@@ -80,17 +71,17 @@ T ConvertPrimitive(const PrimitiveValue& value) {
           }
         },
         value);
-  } else if constexpr (IsWholeNumber<T>) {
+  } else if constexpr (IsInteger<T>) {
     return std::visit(
         [](const auto& v) -> T {
           using V = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<V, bool>) {
             return v ? T{1} : T{0};
           } else if constexpr (std::is_same_v<V, double>) {
-            const auto [low, high] = WholeRange<T>();
-            double rounded = 0;
-            if (!RoundToWhole(v, low, high, rounded)) ConversionFailed("System.Double", "a whole number");
-            return static_cast<T>(rounded);
+            T rounded{};
+            if (!Game::GlobalComponent::number_rules::RoundToWhole(v, rounded))
+              ConversionFailed("System.Double", "a whole number");
+            return rounded;
           } else if constexpr (std::is_same_v<V, std::string>) {
             std::int64_t s = 0;
             std::uint64_t u = 0;
@@ -116,7 +107,7 @@ T ConvertPrimitive(const PrimitiveValue& value) {
             d = static_cast<double>(v);
           }
           if constexpr (std::is_same_v<T, float>) {
-            return NarrowToFloat(d);
+            return Game::GlobalComponent::JsonText::NarrowToFloat(d);
           } else {
             return static_cast<T>(d);
           }
@@ -327,8 +318,8 @@ class BaseProfile {
       if (auto primitive = stored.Primitive()) return To<T>(primitive);
       if constexpr (profile_detail::IsSharedPtr<T>::value) {
         if (auto shared = stored.Shared<typename T::element_type>()) return shared;
-      } else if constexpr (!profile_detail::IsWholeNumber<T> && !std::is_floating_point_v<T> &&
-                           !std::is_same_v<T, bool> && !std::is_same_v<T, std::string>) {
+      } else if constexpr (!profile_detail::IsInteger<T> && !std::is_floating_point_v<T> && !std::is_same_v<T, bool> &&
+                           !std::is_same_v<T, std::string>) {
         if (const T* value = stored.As<T>()) return *value;
       }
       profile_detail::ConversionFailed(stored.Type()->FullName().c_str(), "the asked type");

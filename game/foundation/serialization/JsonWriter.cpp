@@ -40,6 +40,11 @@ class InstanceTable {
   }
   Instance& operator[](std::size_t index) { return instances_[index]; }
   const std::vector<Instance>& All() const { return instances_; }
+  // Empty, keeping its memory.
+  void Clear() {
+    instances_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
 
  private:
   static std::size_t Hash(const void* address, const SerialType* type) {
@@ -80,9 +85,17 @@ struct Frame {
   const void* boxed = nullptr;  // a container in a general-object slot, guarded against cycles
 };
 
+// Its buffers and tables are kept from one text to the next, so writing the same graph again
+// neither grows nor touches new memory until the returned copy.
 class Writer {
  public:
   std::string Run(const GeneralObject& root) {
+    out_.clear();
+    frames_.clear();
+    instances_.Clear();
+    entries_.clear();
+    open_.clear();
+    nextId_ = 0;
     out_.reserve(256);
     WriteObject(root);
     while (!frames_.empty()) Step();
@@ -348,11 +361,12 @@ class Writer {
 
   // Adds "$id" to every definition that was referenced, before its closing brace.
   std::string Finish() {
-    std::vector<const Instance*> defined;
+    std::vector<const Instance*>& defined = defined_;
+    defined.clear();
     for (const Instance& instance : instances_.All()) {
       if (instance.referenced) defined.push_back(&instance);
     }
-    if (defined.empty()) return std::move(out_);
+    if (defined.empty()) return out_;
     std::sort(defined.begin(), defined.end(),
               [](const Instance* a, const Instance* b) { return a->closeAt < b->closeAt; });
     std::string text;
@@ -374,11 +388,22 @@ class Writer {
   InstanceTable instances_;
   std::vector<std::pair<const void*, const void*>> entries_;
   std::unordered_set<const void*> open_;
+  std::vector<const Instance*> defined_;
   int nextId_ = 0;
 };
 
 }  // namespace
 
-std::string JsonWriter::Write(const GeneralObject& root) { return Writer().Run(root); }
+std::string JsonWriter::Write(const GeneralObject& root) {
+  // One writer per thread; a text written from inside a write (a type's own writer) gets its own.
+  thread_local Writer writer;
+  thread_local bool inUse = false;
+  if (inUse) return Writer().Run(root);
+  inUse = true;
+  struct Release {
+    ~Release() { inUse = false; }
+  } release;
+  return writer.Run(root);
+}
 
 }  // namespace Game::GlobalComponent

@@ -31,6 +31,7 @@
 // road maps' top-level array): shared_ptr cycles never free.
 #include "game/foundation/serialization/Collections.h"
 #include "game/foundation/serialization/JsonText.h"
+#include "game/foundation/serialization/NumberRules.h"
 #include "game/foundation/serialization/SerialType.h"
 
 #include <cmath>
@@ -155,12 +156,7 @@ struct IsStdMap : std::false_type {};
 template <class K, class V, class C, class A>
 struct IsStdMap<std::map<K, V, C, A>> : std::true_type {};
 
-template <class T>
-inline constexpr bool IsCharacter =
-    std::is_same_v<T, char> || std::is_same_v<T, wchar_t> || std::is_same_v<T, char8_t> ||
-    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
-template <class T>
-inline constexpr bool IsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !IsCharacter<T>;
+using number_rules::IsInteger;
 template <class T>
 inline constexpr bool IsPrimitive = std::is_same_v<T, bool> || IsInteger<T> || std::is_same_v<T, float> ||
                                     std::is_same_v<T, double> || std::is_same_v<T, std::string>;
@@ -229,16 +225,8 @@ bool ReadScalar(const JsonScalar& s, T& out) {
       if (s.unsignedValue > static_cast<std::uint64_t>(L::max())) return false;
       out = static_cast<T>(s.unsignedValue);
       return true;
-    case JsonScalar::Kind::Float: {
-      if (!std::isfinite(s.number)) return false;
-      const double r = std::nearbyint(s.number);
-      // Both bounds are powers of two (or zero), exact in a double.
-      const double low = static_cast<double>(L::min());
-      const double high = 2.0 * static_cast<double>(L::max() / 2 + 1);
-      if (r < low || r >= high) return false;
-      out = static_cast<T>(r);
-      return true;
-    }
+    case JsonScalar::Kind::Float:
+      return number_rules::RoundToWhole(s.number, out);
     default:
       return false;
   }

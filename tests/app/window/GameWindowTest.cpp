@@ -19,7 +19,7 @@
 
 using namespace Engine;
 
-// The ten-second run of the command line is app/WindowRun.cmake; five reach the game scene too.
+// The command line's run of the same is app/WindowRun.cmake.
 TEST(GameInAWindow, TheDemoEndsAsHeadlessAndLeavesAPicture) {
   std::string error;
   if (!TestSupport::WindowTest::Window(error)) GTEST_SKIP() << "no window on this machine: " << error;
@@ -31,7 +31,7 @@ TEST(GameInAWindow, TheDemoEndsAsHeadlessAndLeavesAPicture) {
   LogCapture quiet(LogLevel::Warning);
   TestSupport::TempDir dir;
   HeadlessOptions run;
-  run.seconds = 5;
+  run.seconds = 10;
   run.startScene = Content::kSplashScene;
   run.inMemoryStore = true;
   const auto install = [](World& w) { Content::Install(w); };

@@ -228,3 +228,80 @@ TEST(NavMeshAgents, AStationaryOnlyObstacleCarvesOnceItStandsStill) {
   y.tw.Frames(1);
   EXPECT_FALSE(o->IsCarving());
 }
+
+TEST(NavMeshAgents, ABoxObstacleCarvesTurnedWithItsObject) {
+  Yard y;
+  const Vector3 centre{9.5f, 0.5f, -6};
+  GameObject* block = GameObject::Create("Turned");
+  block->transform()->SetPosition(centre);
+  block->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
+  auto* o = block->AddComponent<NavMeshObstacle>();
+  o->size = {1, 1, 8};  // long along its own forward
+  o->carving = true;
+  o->carveOnlyStationary = false;
+  y.tw.Frames(1);
+  y.Nav().FinishCarving();
+  const Vector3 along = block->transform()->Forward() * 3, across = block->transform()->Right() * 3;
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition(centre + along - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_FALSE(NavMesh::SamplePosition(centre - along - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition(centre + across - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition(centre - across - Vector3{0, 0.5f, 0}, hit, 0.5f, NavMesh::AllAreas));
+}
+
+TEST(NavMeshAgents, APathCalculatedAheadIsFollowedAsItIs) {
+  Yard y;
+  NavMeshAgent* a = MakeAgent({-5, 0, 0});
+  y.tw.Frames(1);
+  NavMeshPath path;
+  ASSERT_TRUE(a->CalculatePath({5, 0, 0}, path));
+  EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+  EXPECT_FALSE(a->hasPath());
+  ASSERT_TRUE(a->SetPath(path));
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_NEAR(a->remainingDistance(), path.Length(), 0.05f);
+  EXPECT_NEAR(a->destination().x, 5, 0.1f);
+  const NavMeshPath followed = a->path();
+  ASSERT_EQ(followed.corners().size(), path.corners().size());
+  EXPECT_FALSE(a->SetPath(NavMeshPath()));
+  // A new bake puts the agent back on the mesh and on its way.
+  y.Nav().Bake();
+  y.tw.Frames(1);
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(a->hasPath());
+  y.tw.Seconds(12);
+  EXPECT_LE(Flat(a->transform()->Position(), {5, 0, 0}), 0.2f);
+}
+
+TEST(NavMeshAgents, MoreAreaMasksThanTheCrowdHasFiltersShareTheFirstWithOneWarningEach) {
+  Yard y;
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 18; ++i) {
+    NavMeshAgent* a = MakeAgent({-18.0f + 2 * static_cast<float>(i), 0, 18});
+    a->areaMask = NavMesh::AllAreas & ~(1 << (31 - i));
+    agents.push_back(a);
+  }
+  y.tw.Frames(3);
+  for (NavMeshAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+  int warnings = 0;
+  for (const auto& e : y.tw.log().Entries())
+    warnings += e.level == LogLevel::Warning && e.text.find("agent area masks") != std::string::npos;
+  // 18 masks and AllAreas (each agent's at enable, before its mask was set) for 16 filters.
+  EXPECT_EQ(warnings, 3);
+  EXPECT_TRUE(agents.back()->SetDestination({-10, 0, 18}));
+}
+
+TEST(NavMeshAgents, TheCrowdGrowsPastItsFirstSizeAndKeepsEveryAgentsPath) {
+  Yard y;
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 70; ++i)
+    agents.push_back(MakeAgent({2 + 2 * static_cast<float>(i % 9), 0, -9 + 2 * static_cast<float>(i / 9)}));
+  y.tw.Frames(1);
+  ASSERT_TRUE(agents.front()->SetDestination({16, 0, -9}));
+  for (int i = 0; i < 10; ++i) agents.push_back(MakeAgent({3 + 2 * static_cast<float>(i % 9), 0, 8}));
+  y.tw.Frames(1);
+  for (NavMeshAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(agents.front()->hasPath());
+  y.tw.Seconds(1);
+  EXPECT_GT(agents.front()->transform()->Position().x, 3);
+}

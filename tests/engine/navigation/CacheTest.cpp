@@ -151,6 +151,15 @@ std::size_t FirstMeshTile(const std::string& file) {
   return at + 4;
 }
 
+// Changes a T stored at an offset of the file's bytes (which need not be aligned for it).
+template <class T, class F>
+void Edit(std::string& s, std::size_t at, F change) {
+  T value;
+  std::memcpy(&value, s.data() + at, sizeof value);
+  change(value);
+  std::memcpy(s.data() + at, &value, sizeof value);
+}
+
 std::string WithChecksum(std::string body) {
   body.resize(body.size() - 8);
   std::uint64_t sum = detail::CacheChecksum(body);
@@ -167,7 +176,9 @@ TEST(NavMeshCache, ATileWhoseCountsOrIndicesLieIsRefusedEvenWithARightChecksum) 
   const auto file = y.Nav().CacheFile();
   const std::string good = *ReadWholeFile(file);
   const std::size_t tile = FirstMeshTile(good);
-  const auto* header = reinterpret_cast<const dtMeshHeader*>(good.data() + tile);
+  dtMeshHeader h;
+  std::memcpy(&h, good.data() + tile, sizeof h);
+  const dtMeshHeader* header = &h;
   const std::size_t verts = tile + dtAlign4(sizeof(dtMeshHeader));
   const std::size_t polys = verts + dtAlign4(12 * header->vertCount);
   const std::size_t details =
@@ -180,17 +191,19 @@ TEST(NavMeshCache, ATileWhoseCountsOrIndicesLieIsRefusedEvenWithARightChecksum) 
   };
   const Case cases[] = {
       {"one polygon more than the data holds",
-       [&](std::string& s) { reinterpret_cast<dtMeshHeader*>(&s[tile])->polyCount += 1; }},
+       [&](std::string& s) { Edit<dtMeshHeader>(s, tile, [](dtMeshHeader& m) { m.polyCount += 1; }); }},
       {"a polygon corner past the vertices",
-       [&](std::string& s) { reinterpret_cast<dtPoly*>(&s[polys])->verts[0] = 60000; }},
-      {"a neighbour past the polygons", [&](std::string& s) { reinterpret_cast<dtPoly*>(&s[polys])->neis[0] = 4000; }},
-      {"a vertex far out", [&](std::string& s) { reinterpret_cast<float*>(&s[verts])[0] = 1e30f; }},
+       [&](std::string& s) { Edit<dtPoly>(s, polys, [](dtPoly& p) { p.verts[0] = 60000; }); }},
+      {"a neighbour past the polygons",
+       [&](std::string& s) { Edit<dtPoly>(s, polys, [](dtPoly& p) { p.neis[0] = 4000; }); }},
+      {"a vertex far out", [&](std::string& s) { Edit<float>(s, verts, [](float& v) { v = 1e30f; }); }},
       {"a polygon without detail triangles",
-       [&](std::string& s) { reinterpret_cast<dtPolyDetail*>(&s[details])->triCount = 0; }},
+       [&](std::string& s) { Edit<dtPolyDetail>(s, details, [](dtPolyDetail& d) { d.triCount = 0; }); }},
       {"detail triangles with no boundary edge",
        [&](std::string& s) {
-         const auto* d = reinterpret_cast<const dtPolyDetail*>(&s[details]);
-         for (unsigned t = 0; t < d->triCount; ++t) s[tris + (d->triBase + t) * 4 + 3] = 0;
+         dtPolyDetail d;
+         std::memcpy(&d, s.data() + details, sizeof d);
+         for (unsigned t = 0; t < d.triCount; ++t) s[tris + (d.triBase + t) * 4 + 3] = 0;
        }},
       {"the layer count raised", [](std::string& s) { s[20] = static_cast<char>(s[20] + 1); }},
   };

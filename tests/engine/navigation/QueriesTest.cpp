@@ -7,7 +7,8 @@ using NavTest::Yard;
 
 namespace {
 
-constexpr float kRadius = 0.4f;  // the bake's agent radius
+// How far walkable ground stays from walls: the bake's agent radius (0.35 m) in whole 0.3 m cells.
+constexpr float kKeepOff = 0.6f;
 
 }  // namespace
 
@@ -18,9 +19,11 @@ TEST(NavMeshQueries, TheYardBakesAtLoadWithTheBuiltInAndProjectAreas) {
   EXPECT_EQ(NavMesh::GetAreaFromName("Walkable"), 0);
   EXPECT_EQ(NavMesh::GetAreaFromName("Not Walkable"), 1);
   EXPECT_EQ(NavMesh::GetAreaFromName("Jump"), 2);
-  EXPECT_EQ(NavMesh::GetAreaFromName("Water"), 3);
+  EXPECT_EQ(NavMesh::GetAreaFromName("Road"), 3);
+  EXPECT_EQ(NavMesh::GetAreaFromName("Water"), 4);
   EXPECT_EQ(NavMesh::GetAreaFromName("Lava"), -1);
-  EXPECT_EQ(NavMesh::GetAreaName(3), "Water");
+  EXPECT_EQ(NavMesh::GetAreaName(4), "Water");
+  EXPECT_FLOAT_EQ(NavMesh::GetAreaCost(4), 4);
   EXPECT_FLOAT_EQ(NavMesh::GetAreaCost(0), 1);
   EXPECT_FLOAT_EQ(NavMesh::GetAreaCost(2), 2);
   NavMesh::SetAreaCost(3, 7);
@@ -40,8 +43,8 @@ TEST(NavMeshQueries, SamplePositionFindsTheBoxTopAndTheGroundBesideAWall) {
   // Inside the wall: the nearest walkable point is on the ground at the wall's side, one agent radius off.
   ASSERT_TRUE(NavMesh::SamplePosition({0.2f, 1.0f, 3}, hit, 3, NavMesh::AllAreas));
   EXPECT_NEAR(hit.position.y, 0, 0.25f);
-  EXPECT_GE(std::abs(hit.position.x), 0.5f + kRadius - 0.35f);
-  EXPECT_LE(std::abs(hit.position.x), 0.5f + kRadius + 0.35f);
+  EXPECT_GE(std::abs(hit.position.x), 0.5f + kKeepOff - 0.3f);
+  EXPECT_LE(std::abs(hit.position.x), 0.5f + kKeepOff + 0.3f);
   EXPECT_NEAR(hit.position.z, 3, 0.3f);
   EXPECT_NEAR(hit.distance, Vector3::Distance(hit.position, {0.2f, 1.0f, 3}), 1e-4f);
   // Too far from anything, or with no area of the mask around, nothing is found.
@@ -75,15 +78,15 @@ TEST(NavMeshQueries, RaycastStopsAtTheWallAndPassesInTheOpen) {
   NavMeshHit hit;
   EXPECT_TRUE(NavMesh::Raycast({-5, 0, 0}, {5, 0, 0}, hit, NavMesh::AllAreas));
   EXPECT_TRUE(hit.hit);
-  EXPECT_NEAR(hit.position.x, -0.5f - kRadius, 0.35f);
-  EXPECT_NEAR(hit.distance, 5 - 0.5f - kRadius, 0.35f);
+  EXPECT_NEAR(hit.position.x, -0.5f - kKeepOff, 0.3f);
+  EXPECT_NEAR(hit.distance, 5 - 0.5f - kKeepOff, 0.3f);
   EXPECT_NEAR(std::abs(hit.normal.x), 1, 0.05f);
   EXPECT_FALSE(NavMesh::Raycast({-5, 0, 15}, {5, 0, 15}, hit, NavMesh::AllAreas));
   EXPECT_NEAR(hit.position.x, 5, 0.05f);
 
   ASSERT_TRUE(NavMesh::FindClosestEdge({-2, 0, 0}, hit, NavMesh::AllAreas));
-  EXPECT_NEAR(hit.position.x, -0.5f - kRadius, 0.35f);
-  EXPECT_NEAR(hit.distance, 2 - 0.5f - kRadius, 0.35f);
+  EXPECT_NEAR(hit.position.x, -0.5f - kKeepOff, 0.3f);
+  EXPECT_NEAR(hit.distance, 2 - 0.5f - kKeepOff, 0.3f);
 }
 
 TEST(NavMeshQueries, AHighWaterCostSendsThePathRoundThePond) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -288,4 +290,34 @@ TEST(Raycast, ACameraRayThroughTheScreenFindsWhatIsDrawnThere) {
   ASSERT_TRUE(Physics::Raycast(camera->ScreenPointToRay(camera->WorldToScreenPoint({3, 2, 10})), hit));
   EXPECT_EQ(hit.collider->gameObject(), target);
   EXPECT_FALSE(Physics::Raycast(camera->ScreenPointToRay({640, 360, 0}), hit));
+}
+
+TEST(Queries, TheNearestHitOfARayIsTheFirstOfAllItsHitsAmongManyColliders) {
+  // The nearest-hit walk stops early; it must still find exactly what the full walk finds first.
+  Engine::Testing::TestWorld tw;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-60, 60), size(0.5f, 12), angle(0, 360);
+  for (int i = 0; i < 400; ++i) {
+    GameObject* go = GameObject::Create("Box" + std::to_string(i));
+    go->transform()->SetPosition({pos(rng), pos(rng) / 4, pos(rng)});
+    go->transform()->SetRotation(Quaternion::Euler(0, angle(rng), 0));
+    if (i % 3 == 0)
+      go->AddComponent<SphereCollider>()->SetRadius(size(rng) / 2);
+    else
+      go->AddComponent<BoxCollider>()->SetSize({size(rng), size(rng), size(rng)});
+  }
+  tw.Frames(1);
+  int hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    Ray ray{{pos(rng), pos(rng) / 4, pos(rng)}, Vector3{pos(rng), pos(rng) / 3, pos(rng)}.Normalized()};
+    RaycastHit nearest;
+    const bool hit = Physics::Raycast(ray, nearest, 150);
+    auto all = Physics::RaycastAll(ray, 150);
+    ASSERT_EQ(hit, !all.empty()) << i;
+    if (!hit) continue;
+    ++hits;
+    EXPECT_EQ(nearest.collider, all.front().collider) << i;
+    EXPECT_FLOAT_EQ(nearest.distance, all.front().distance) << i;
+  }
+  EXPECT_GT(hits, 500);
 }

@@ -144,7 +144,8 @@ TEST_F(DataFolderTest, AWriterKilledMidWayLeavesTheOldFileOrTheNew) {
   auto version = [](int n) { return std::to_string(n) + "\n" + std::string(200000 + n % 1000, char('a' + n % 26)); };
   ASSERT_TRUE(DataFolder::WriteText("state.txt", version(0)));
   int reported = 0;
-  for (int round = 0; round < 5; ++round) {
+  // A loaded machine may kill every early child before its first write; later rounds wait longer.
+  for (int round = 0; round < 5 || (reported == 0 && round < 30); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<int> reports;
     ASSERT_NO_FATAL_FAILURE(RunAndKill(

@@ -150,7 +150,9 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
   TempDir dir;
   fs::path file = dir / "prefs.sqlite";
   int reportedSaves = 0;
-  for (int round = 0; round < 6; ++round) {
+  int counterBefore = 0;
+  // A loaded machine may kill every early child before its first save; later rounds wait longer.
+  for (int round = 0; round < 6 || (reportedSaves == 0 && round < 30); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<int> reports;
     ASSERT_NO_FATAL_FAILURE(RunAndKill(
@@ -171,7 +173,8 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
         },
         reports));
     reportedSaves += static_cast<int>(reports.size());
-    int lastReported = reports.empty() ? 0 : reports.back();
+    // A child that managed no save in its time (a slow, busy machine) leaves the last round's value.
+    int lastReported = reports.empty() ? counterBefore : reports.back();
 
     LogCapture capture(LogLevel::Warning);
     auto store = PreferenceStore::Open(file);
@@ -183,6 +186,7 @@ TEST(PreferenceStoreRecovery, AStoreKilledBetweenWritesKeepsEverySavedValue) {
     EXPECT_LE(counter, lastReported + 1);
     EXPECT_EQ(store->GetString("text", "none"), counter == 0 ? "none" : std::to_string(counter));
     EXPECT_EQ(store->GetFloat("half"), static_cast<float>(counter) / 2);
+    counterBefore = counter;
   }
   EXPECT_GT(reportedSaves, 0);
   EXPECT_TRUE(AsideFiles(dir.Path()).empty());

@@ -48,3 +48,23 @@ TEST(TextResources, FindsTheProjectContentWithoutTheEnvironment) {
   std::error_code ec;
   EXPECT_TRUE(fs::equivalent(TextResources::ContentRoot(), fs::path(source) / "content", ec)) << ec.message();
 }
+
+TEST(TextResources, SearchesTheBuildContentFolderAfterTheContentFolder) {
+  TempDir dir;
+  fs::create_directories(dir / "content" / "audio");
+  fs::create_directories(dir / "built" / "audio");
+  ScopedEnv content("VANTAGE_CONTENT_DIR", (dir / "content").c_str());
+  ScopedEnv built("VANTAGE_BUILD_CONTENT_DIR", (dir / "built").c_str());
+  ASSERT_TRUE(WriteFileAtomically(dir / "content" / "audio" / "both.wav", "source"));
+  ASSERT_TRUE(WriteFileAtomically(dir / "built" / "audio" / "both.wav", "built"));
+  ASSERT_TRUE(WriteFileAtomically(dir / "built" / "audio" / "baked.wav", "baked"));
+
+  EXPECT_EQ(TextResources::ContentRoots().size(), 2u);
+  EXPECT_EQ(TextResources::Load("audio/both.wav"), "source");
+  EXPECT_EQ(TextResources::Load("audio/baked.wav"), "baked");
+  EXPECT_EQ(TextResources::Locate("audio/baked.wav"), dir / "built" / "audio" / "baked.wav");
+  EXPECT_EQ(TextResources::Locate("audio/none.wav"), std::nullopt);
+  LogCapture capture;
+  EXPECT_EQ(TextResources::Locate("../built/audio/baked.wav"), std::nullopt);
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "TextResources: refused path"));
+}

@@ -1,0 +1,219 @@
+// The city file's checks, and the layout worked out from the real file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "content/city/CityData.h"
+#include "content/city/CityLayout.h"
+#include "content/city/Minimap.h"
+#include "engine/core/math/Quaternion.h"
+
+using namespace Content::City;
+
+namespace {
+
+// A small valid city that the bad cases below each break in one place.
+constexpr const char* kSmallCity = R"({
+  "bounds": [-100, -100, 100, 100], "sectorSize": 20, "sectorsPerSide": 10,
+  "roads": [
+    {"name": "A", "from": [-100, 0], "to": [100, 0], "lanes": 2},
+    {"name": "B", "from": [0, -100], "to": [0, 100], "lanes": 4}
+  ],
+  "junctions": [{"at": [0, 0], "lit": true}],
+  "places": [{"name": "Spot", "kind": "Thing", "position": [50, 0, 50], "sector": 77}]
+})";
+
+std::string Break(const std::string& from, const std::string& to) {
+  std::string text = kSmallCity;
+  auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, from.size(), to);
+}
+
+const CityData& RealCity() {
+  static const CityData city = LoadCity();
+  return city;
+}
+
+const Layout& RealLayout() {
+  static const Layout layout = MakeLayout(RealCity());
+  return layout;
+}
+
+}  // namespace
+
+TEST(CityData, TheSmallCityLoads) {
+  CityData c = ParseCity(kSmallCity);
+  ASSERT_EQ(c.roads.size(), 2u);
+  EXPECT_EQ(c.roads[1].lanes, 4);
+  EXPECT_EQ(RoadArmsAt(c, {0, 0}), 4);
+  ASSERT_EQ(c.places.size(), 1u);
+  EXPECT_EQ(c.places[0].sector, 77);
+  EXPECT_EQ(c.places[0].clear, 4) << "ground places keep room by default";
+}
+
+TEST(CityData, BadEntriesAreRefusedWithTheirPlaceInTheFile) {
+  struct Case {
+    std::string from, to, error;
+  };
+  const Case cases[] = {
+      {R"("lanes": 2})", R"("lanes": 0})", "city.json: roads[0]: lane count 0"},
+      {R"("lanes": 4})", R"("lanes": 3})", "city.json: roads[1]: lane count 3 is odd (lanes run both ways)"},
+      {R"("to": [100, 0])", R"("to": [100, 5])",
+       "city.json: roads[0]: the centre line must run east-west or north-south"},
+      {R"("to": [100, 0])", R"("to": [120, 0])", "city.json: roads[0]: the centre line leaves the city bounds"},
+      {R"("to": [100, 0])", R"("to": [50, 0])", "city.json: roads[0]: the end at (50, 0) meets no junction"},
+      {R"("lit": true)", R"("lit": "yes")", "city.json: junctions[0].lit: expected true or false"},
+      {R"({"at": [0, 0], "lit": true})", R"({"at": [0, 0], "lit": true}, {"at": [50, 50]})",
+       "city.json: junctions[1]: (50, 50) joins 0 road arm(s)"},
+      {R"("junctions": [{"at": [0, 0], "lit": true}])", R"("junctions": [])",
+       "city.json: roads[1]: meets \"A\" at (0, 0) where there is no junction"},
+      {R"("sector": 77)", R"("sector": 76)", "city.json: places[0]: the position lies in sector 77, not in sector 76"},
+      {R"("position": [50, 0, 50])", R"("position": [50, 0])", "city.json: places[0].position: expected 3 numbers"},
+      {R"("kind": "Thing",)", "", "city.json: places[0]: missing \"kind\""},
+      {R"("places": [)", R"("places": [{"name": "Spot", "kind": "Other", "position": [0, 0, 0]}, )",
+       "city.json: places: a second place named \"Spot\""},
+      {R"("bounds": [-100, -100, 100, 100])", R"("bounds": [100, -100, -100, 100])",
+       "city.json: bounds: the rectangle is empty (min must lie below max)"},
+      {R"("roads": [)", R"("water": [{"name": "W", "extent": [0, 0, 10, 10], "surface": -2, "floor": -1}], "roads": [)",
+       "city.json: water[0]: floor -1 is not below the surface -2"},
+      {R"("roads": [)",
+       R"("structures": [{"name": "S", "kind": "tower", "position": [0, 0, 0], "size": [1, 1, 1]}], "roads": [)",
+       "city.json: structures[0].kind: unknown kind \"tower\" (building, shell, ramp or solid)"},
+      {R"("roads": [)",
+       R"("structures": [{"name": "S", "kind": "solid", "position": [0, 0, 0], "size": [1, 1, 1], "layer": "Nope"}], "roads": [)",
+       "city.json: structures[0].layer: unknown layer \"Nope\""},
+      {R"("roads": [)", R"("bridges": [{"name": "X", "road": "C", "span": [0, 10]}], "roads": [)",
+       "city.json: bridges[0]: no road named \"C\""},
+      {"{", "", "city.json: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseCity(Break(c.from, c.to));
+      ADD_FAILURE() << "accepted: " << c.to;
+    } catch (const CityDataError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error) << "for " << c.to;
+    }
+  }
+}
+
+TEST(CityLayout, NoBuildingOverlapsARoadOrASidewalk) {
+  const CityData& city = RealCity();
+  const Layout& layout = RealLayout();
+  ASSERT_GT(layout.buildings.size(), 300u);
+  for (const auto& b : layout.buildings) {
+    // Hand-placed buildings may turn; take the box round the turned footprint.
+    const float c = std::abs(std::cos(b.heading * 0.0174533f)), s = std::abs(std::sin(b.heading * 0.0174533f));
+    const float hw = (b.footprint.Width() * c + b.footprint.Depth() * s) / 2;
+    const float hd = (b.footprint.Width() * s + b.footprint.Depth() * c) / 2;
+    const float cx = (b.footprint.minX + b.footprint.maxX) / 2, cz = (b.footprint.minZ + b.footprint.maxZ) / 2;
+    const Area box{cx - hw, cz - hd, cx + hw, cz + hd};
+    for (const auto& r : city.roads) EXPECT_FALSE(box.Overlaps(CorridorOf(city, r))) << b.name << " on " << r.name;
+    for (const auto& w : city.water) EXPECT_FALSE(box.Overlaps(w.extent)) << b.name << " in " << w.name;
+    for (const auto& g : layout.ground) {
+      if (g.surface == Surface::Road || g.surface == Surface::Sidewalk || g.surface == Surface::Crossing) {
+        EXPECT_FALSE(box.Overlaps(g.area)) << b.name << " on a " << SurfaceName(g.surface);
+      }
+    }
+  }
+}
+
+TEST(CityLayout, EveryLaneEndMeetsAnotherRoadOrTheMapEdge) {
+  const CityData& city = RealCity();
+  const Layout& layout = RealLayout();
+  ASSERT_EQ(layout.junctions.size(), 23u);
+  int lit = 0;
+  for (const auto& j : layout.junctions) lit += j.lit;
+  EXPECT_EQ(lit, 18);
+  const Area& e = city.bounds;
+  for (const auto& s : layout.segments) {
+    for (auto end : {s.from, s.to}) {
+      if (end.x == e.minX || end.x == e.maxX || end.y == e.minZ || end.y == e.maxZ) continue;
+      // The lanes go on: along the same road in the next segment, or into another road's carriageway.
+      int goesOn = 0;
+      for (const auto& o : layout.segments)
+        if (&o != &s && (o.from == end || o.to == end)) ++goesOn;
+      bool intoAnother = false;
+      for (std::size_t r = 0; r < city.roads.size(); ++r)
+        if (static_cast<int>(r) != s.road && CarriagewayOf(city, city.roads[r]).Contains(end.x, end.y))
+          intoAnother = true;
+      EXPECT_TRUE(goesOn > 0 && intoAnother)
+          << city.roads[static_cast<std::size_t>(s.road)].name << " at (" << end.x << ", " << end.y << ")";
+      bool junction = false;
+      for (const auto& j : layout.junctions) junction = junction || (j.at == end && j.arms >= 2);
+      EXPECT_TRUE(junction);
+    }
+  }
+  // A zebra on every arm of every lit junction: 8 four-way crossings and 10 T-junctions.
+  EXPECT_EQ(layout.crossings.size(), 8u * 4 + 10u * 3);
+}
+
+TEST(CityLayout, TheSameSeedLaysTheSameCityAndAnotherSeedAnother) {
+  const CityData& city = RealCity();
+  const Layout a = MakeLayout(city, 1), b = MakeLayout(city, 1), c = MakeLayout(city, 2);
+  EXPECT_EQ(a.Hash(), b.Hash());
+  EXPECT_NE(a.Hash(), c.Hash());
+  ASSERT_EQ(a.buildings.size(), b.buildings.size());
+  for (std::size_t i = 0; i < a.buildings.size(); ++i) {
+    EXPECT_EQ(a.buildings[i].footprint.minX, b.buildings[i].footprint.minX);
+    EXPECT_EQ(a.buildings[i].height, b.buildings[i].height);
+  }
+  // The roads, water and hand-placed pieces do not depend on the seed.
+  EXPECT_EQ(a.segments.size(), c.segments.size());
+  EXPECT_EQ(a.ground.size(), c.ground.size());
+}
+
+TEST(CityLayout, BuildingsKeepToTheirDistrictsHeightRanges) {
+  const CityData& city = RealCity();
+  std::map<std::string, const DistrictData*> districts;
+  for (const auto& d : city.districts) districts[d.name] = &d;
+  for (const auto& b : RealLayout().buildings) {
+    if (b.handPlaced) continue;
+    const DistrictData* d = districts.at(b.district);
+    ASSERT_TRUE(d->buildings);
+    EXPECT_GE(b.height, d->buildings->minHeight) << b.name;
+    EXPECT_LE(b.height, d->buildings->maxHeight) << b.name;
+    EXPECT_LT(b.height + b.ledge, 100) << "everything stays below the over-height limit";
+  }
+}
+
+TEST(CityLayout, RampsRunFromTheGroundToTheDeck) {
+  const Layout& layout = RealLayout();
+  int ramps = 0;
+  for (const auto& p : layout.bridgePieces) {
+    if (p.name.find("RampIn") == std::string::npos) continue;
+    ++ramps;
+    // The top face's two end centres: one on the ground, one at the deck.
+    Engine::Quaternion q = Engine::Quaternion::Euler(p.box.pitch, p.box.heading, 0);
+    Engine::Vector3 top = p.box.center + q * Engine::Vector3{0, p.box.size.y / 2, 0};
+    Engine::Vector3 half = q * Engine::Vector3{0, 0, p.box.size.z / 2};
+    float low = std::min((top - half).y, (top + half).y), high = std::max((top - half).y, (top + half).y);
+    EXPECT_NEAR(low, 0, 1e-3) << p.name;
+    EXPECT_NEAR(high, 3, 1e-3) << p.name;
+  }
+  EXPECT_EQ(ramps, 4 * 3);
+}
+
+TEST(Minimap, ThePictureShowsRoadsWaterBlocksAndParkWhereTheyAre) {
+  const CityData& city = RealCity();
+  Engine::PixelImage img = DrawMinimap(city, RealLayout(), 1000);
+  ASSERT_EQ(img.width, 1000);
+  // One pixel a metre, north up: world (x, z) is pixel (x + 500, 500 - z).
+  auto at = [&](float x, float z) { return img.GetPixel(static_cast<int>(x + 500), static_cast<int>(500 - z)); };
+  const Engine::Color road = at(0, -100), water = at(0, -450), park = at(-420, 440);
+  EXPECT_LT(road.r, 0.35f) << "Main Avenue is dark";
+  EXPECT_GT(water.b, water.r + 0.2f) << "the harbour is blue";
+  EXPECT_GT(park.g, park.r + 0.15f) << "the park is green";
+  EXPECT_GT(at(-300, 100).b, at(-300, 100).r + 0.2f) << "the river runs through Old Town";
+  EXPECT_LT(at(-300, 0).b, 0.4f) << "Central Bridge crosses it";
+  // The middle of a generated building is drawn as a block, unlike the lot round it.
+  const Building& b = RealLayout().buildings.back();
+  const Engine::Color block = at((b.footprint.minX + b.footprint.maxX) / 2, (b.footprint.minZ + b.footprint.maxZ) / 2);
+  const Engine::Color lot = at(b.footprint.minX - 0.5f, b.footprint.minZ - 0.5f);
+  EXPECT_NE(block.r, lot.r);
+  EXPECT_EQ(MinimapRect(city, 1000, "minimap.png"),
+            "{\n  \"image\": \"minimap.png\",\n  \"worldSpace\": {\"min\": [-500, -500], \"max\": [500, 500]},\n"
+            "  \"pixels\": [1000, 1000]\n}\n");
+}
