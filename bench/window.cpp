@@ -59,7 +59,7 @@ void Report(benchmark::State& state, const GlBackend& backend) {
       static_cast<double>(state.iterations()) * backend.DrawCalls() * 1e-3, benchmark::Counter::kIsRate);
 }
 
-void GamePlaceholderFrame(benchmark::State& state) {
+void GameSceneFrame(benchmark::State& state) {
   if (!Window()) return state.SkipWithError("no window");
   LogCapture quiet(LogLevel::Error);
   GlWorld w([](World& world) { Content::Install(world); }, "Game");
@@ -67,7 +67,7 @@ void GamePlaceholderFrame(benchmark::State& state) {
   for (auto _ : state) w.Frame();
   Report(state, *w.backend);
 }
-BENCHMARK(GamePlaceholderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 2 000 lit boxes in a grid before the camera, sharing one material or each with its own.
 void Boxes(benchmark::State& state) {
