@@ -42,14 +42,12 @@ void AddPlaceholderLooks(Scene& scene) {
   scene.ForEachObject([&](GameObject* go) { objects.push_back(go); });
 
   auto crate = Paint(Color(0.72f, 0.52f, 0.3f)), ball = Paint(Color(0.85f, 0.2f, 0.2f));
-  auto concrete = Paint(Color(0.55f, 0.56f, 0.58f)), hero = Paint(Color(0.15f, 0.35f, 0.85f));
+  auto concrete = Paint(Color(0.55f, 0.56f, 0.58f));
   auto walker = Paint(Color(0.9f, 0.6f, 0.15f)), guard = Paint(Color(0.25f, 0.25f, 0.3f));
   for (GameObject* go : objects) {
     if (go->GetComponent<Renderer>()) continue;
     const std::string& name = go->Name();
-    if (name == "Hero") {
-      Look(go, PrimitiveType::Capsule, {0, 1, 0}, {0.8f, 0.9f, 0.8f}, hero);
-    } else if (StartsWith(name, "Walker")) {
+    if (StartsWith(name, "Walker")) {
       Look(go, PrimitiveType::Capsule, {0, 0.9f, 0}, {0.7f, 0.85f, 0.7f}, walker);
     } else if (name == "PatrolAgent") {
       Look(go, PrimitiveType::Capsule, {0, 0.9f, 0}, {0.7f, 0.9f, 0.7f}, guard);

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in looks for the characters and demo props of the game scene, which have no models yet,
-// so a window shows them: capsules for the hero, the walkers and the patrol agent, and primitives
-// over the physics yard's bodies. The city brings its own meshes, sun and fog.
+// Stand-in looks for the demo characters and props of the game scene that have no models yet, so a
+// window shows them: capsules for the walkers and the patrol agent, and primitives over the
+// physics yard's bodies. The city brings its own meshes, sun and fog; the hero its capsule body.
 
 namespace Engine {
 class Scene;

@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/city/CityBuilder.h"
+#include "content/scenes/AnimatedProps.h"
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
@@ -99,6 +100,7 @@ void BuildGame(Scene& scene) {
   if (spawn) hero->transform()->SetRotation(spawn->Rotation());
   hero->AddComponent<KeyMover>();
   AddHeroAnimation(hero);
+  BuildAnimatedProps(start + Vector3{6, 0, 12});
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition(start + Vector3{static_cast<float>(i) * 5.0f - 5, 0, 10});

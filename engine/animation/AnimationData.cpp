@@ -91,23 +91,6 @@ float AnimationClip::LocalTime(float seconds) const {
   return Mathf::Clamp(seconds, 0.0f, length);
 }
 
-Quaternion AnimationClip::SampleTrack(std::size_t track, float t) const {
-  const auto& keys = tracks[track].keys;
-  if (keys.size() == 1 || t <= keys.front().time) return keys.front().value;
-  if (t >= keys.back().time) return keys.back().value;
-  const std::size_t i = SegmentOf(keys, t);
-  const RotationKey& a = keys[i];
-  const RotationKey& b = keys[i + 1];
-  const float span = b.time - a.time;
-  const float u = (t - a.time) / span, u2 = u * u, u3 = u2 * u;
-  // Cubic Hermite on the components; keys share one hemisphere, so each component is smooth.
-  const float h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * span, h01 = -2 * u3 + 3 * u2, h11 = (u3 - u2) * span;
-  return {h00 * a.value.x + h10 * a.tangent.x + h01 * b.value.x + h11 * b.tangent.x,
-          h00 * a.value.y + h10 * a.tangent.y + h01 * b.value.y + h11 * b.tangent.y,
-          h00 * a.value.z + h10 * a.tangent.z + h01 * b.value.z + h11 * b.tangent.z,
-          h00 * a.value.w + h10 * a.tangent.w + h01 * b.value.w + h11 * b.tangent.w};
-}
-
 namespace {
 
 // Catmull-Rom tangents: the slope between the neighbours, one-sided at the ends.
@@ -147,6 +130,9 @@ Json ParseText(std::string_view text, const std::string& fileName) {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     throw AnimationDataError(fileName + ": at byte " + std::to_string(e.byte) + ": not valid JSON");
+  } catch (const Json::exception&) {
+    // Numbers too large for a double, and the like.
+    throw AnimationDataError(fileName + ": not valid JSON (a value out of range)");
   }
 }
 

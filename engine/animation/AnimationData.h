@@ -115,6 +115,29 @@ class AnimationClip {
   Quaternion SampleTrack(std::size_t track, float localTime) const;
 };
 
+inline Quaternion AnimationClip::SampleTrack(std::size_t track, float t) const {
+  const auto& keys = tracks[track].keys;
+  if (keys.size() == 1 || t <= keys.front().time) return keys.front().value;
+  if (t >= keys.back().time) return keys.back().value;
+  // The segment holding t: keys are few, so a plain walk from a halving guess is quick.
+  std::size_t lo = 0, hi = keys.size() - 1;
+  while (hi - lo > 1) {
+    const std::size_t mid = (lo + hi) / 2;
+    (keys[mid].time <= t ? lo : hi) = mid;
+  }
+  const std::size_t i = lo;
+  const RotationKey& a = keys[i];
+  const RotationKey& b = keys[i + 1];
+  const float span = b.time - a.time;
+  const float u = (t - a.time) / span, u2 = u * u, u3 = u2 * u;
+  // Cubic Hermite on the components; keys share one hemisphere, so each component is smooth.
+  const float h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * span, h01 = -2 * u3 + 3 * u2, h11 = (u3 - u2) * span;
+  return {h00 * a.value.x + h10 * a.tangent.x + h01 * b.value.x + h11 * b.tangent.x,
+          h00 * a.value.y + h10 * a.tangent.y + h01 * b.value.y + h11 * b.tangent.y,
+          h00 * a.value.z + h10 * a.tangent.z + h01 * b.value.z + h11 * b.tangent.z,
+          h00 * a.value.w + h10 * a.tangent.w + h01 * b.value.w + h11 * b.tangent.w};
+}
+
 // ---- controllers ----
 
 enum class ParameterType { Float, Int, Bool, Trigger };

@@ -84,14 +84,14 @@ Quaternion Scaled(Quaternion q, float w) { return {q.x * w, q.y * w, q.z * w, q.
 }
 
 // Exact enough for poses, and cheap: blending runs for every bone of every layer.
-inline Quaternion FastNormalize(Quaternion q) {
+[[gnu::always_inline]] inline Quaternion FastNormalize(Quaternion q) {
   const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
   if (!(sq > 1e-12f)) return Quaternion::Identity();
   const float k = 1.0f / std::sqrt(sq);
   return {q.x * k, q.y * k, q.z * k, q.w * k};
 }
 
-Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+[[gnu::always_inline]] inline Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
   if (t <= 0) return a;
   if (t >= 1) return b;
   Quaternion s = Scaled(a, 1 - t);
@@ -753,7 +753,7 @@ void Animator::ConsumeTriggers(const AnimatorTransition& t) {
       bools_[static_cast<std::size_t>(c.parameter)] = false;
 }
 
-int Animator::ResolveExit(int layer, int machine) const {
+int Animator::ResolveExit(int layer, int machine) {
   const AnimatorLayer& L = controller_->layers[static_cast<std::size_t>(layer)];
   for (int guard = 0; guard < 32 && machine > 0; ++guard) {
     const StateMachine& m = L.machines[static_cast<std::size_t>(machine)];
@@ -764,7 +764,7 @@ int Animator::ResolveExit(int layer, int machine) const {
         break;
       }
     if (!taken) return L.machines[static_cast<std::size_t>(m.parent)].entry;
-    const_cast<Animator*>(this)->ConsumeTriggers(*taken);
+    ConsumeTriggers(*taken);
     if (taken->destination >= 0) return taken->destination;
     machine = taken->exitMachine;
   }
@@ -881,11 +881,15 @@ void Animator::FireEvents(int li, int state, float from, float to) {
   const AnimatorState& s = controller_->layers[static_cast<std::size_t>(li)].states[static_cast<std::size_t>(state)];
   if (s.motion < 0) return;
   // Most updates pass no event of any clip the state may play: tell that without weighing the blend.
+  if (!std::isfinite(to)) return;
   const auto& times = eventTimes_[static_cast<std::size_t>(li)][static_cast<std::size_t>(state)];
+  // Passes are counted from the one the update started in; a huge step still speaks at most
+  // kMaxPasses times.
+  const double base = std::floor(static_cast<double>(from));
   bool any = false;
-  for (int k = static_cast<int>(std::floor(from)); k <= static_cast<int>(std::floor(to)) && !any; ++k)
+  for (int k = 0; k <= kMaxPasses && base + k <= to && !any; ++k)
     for (float t : times) {
-      const float at = static_cast<float>(k) + t;
+      const double at = base + k + t;
       if (at >= from && at < to) {
         any = true;
         break;
@@ -903,11 +907,12 @@ void Animator::FireEvents(int li, int state, float from, float to) {
   if (clip.events.empty()) return;
   const AnimationEventHandlers* handlers = nullptr;
   bool looked = false;
-  const int firstLoop = clip.loop ? static_cast<int>(std::floor(from)) : 0;
-  const int lastLoop = clip.loop ? std::min(static_cast<int>(std::floor(to)), firstLoop + 8) : 0;
-  for (int k = firstLoop; k <= lastLoop; ++k)
+  // A clip that does not loop has one pass, the first.
+  const double first = clip.loop ? base : 0.0;
+  const int passes = clip.loop ? kMaxPasses : 0;
+  for (int k = 0; k <= passes && first + k <= to; ++k)
     for (const auto& e : clip.events) {
-      const float at = static_cast<float>(k) + e.time;
+      const double at = first + k + e.time;
       if (at < from || at >= to) continue;
       if (!looked) {
         handlers = gameObject()->GetComponent<AnimationEventHandlers>();
@@ -1112,7 +1117,10 @@ void Animator::ApplyPose() {
   }
   for (const int bi : written_) {
     const auto b = static_cast<std::size_t>(bi);
-    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(rest_[b] * pose_[b]);
+    // Rest poses are mostly identity; the product would only cost.
+    const Quaternion& rest = rest_[b];
+    const bool plain = rest.w == 1 && rest.x == 0 && rest.y == 0 && rest.z == 0;
+    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(plain ? pose_[b] : rest * pose_[b]);
   }
   for (const auto& p : properties_)
     if (p.weight > 0)

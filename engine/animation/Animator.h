@@ -191,6 +191,7 @@ class Animator : public Component {
   };
 
   static constexpr int kMaxChain = 18;
+  static constexpr int kMaxPasses = 8;
   struct Exit {
     int state;
     float time;
@@ -215,7 +216,7 @@ class Animator : public Component {
   void MotionWeights(int layer, int motion, float weight, float normalizedTime, float rate,
                      std::vector<Contribution>& out) const;
   float MotionLength(int layer, int motion) const;
-  int ResolveExit(int layer, int machine) const;
+  int ResolveExit(int layer, int machine);  // uses up the triggers of the exit it takes
   bool TryTransitions(int layerIndex);
   void StartTransition(int layerIndex, const AnimatorTransition& t, int destination);
   void ChangeMachines(int layerIndex, int from, int to);

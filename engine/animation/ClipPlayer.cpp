@@ -158,13 +158,13 @@ void ClipPlayer::Step(float deltaTime) {
   if (!clip.events.empty() && time_ > from) {
     Ref<ClipPlayer> self(this);
     auto* handlers = GetComponent<AnimationEventHandlers>();
-    const float a = from / clip.length, z = time_ / clip.length;
+    const double a = from / clip.length, z = time_ / clip.length;
     const bool repeats = mode == WrapMode::Loop || mode == WrapMode::PingPong;
-    const int first = repeats ? static_cast<int>(std::floor(a)) : 0;
-    const int last = repeats ? std::min(static_cast<int>(std::floor(z)), first + 8) : 0;
-    for (int k = first; k <= last; ++k)
+    // At most eight passes speak in one step, however long it is.
+    const double first = repeats ? std::floor(a) : 0.0;
+    for (int k = 0; k <= (repeats ? 8 : 0) && first + k <= z; ++k)
       for (const auto& e : clip.events) {
-        const float at = static_cast<float>(k) + e.time;
+        const double at = first + k + e.time;
         if (at < a || at >= z) continue;
         if (!(handlers && handlers->Dispatch(e)) && warned_.insert(e.functionName).second)
           Log::Warning("ClipPlayer on {0}: no handler for the clip event \"{1}\"", Name(), e.functionName);

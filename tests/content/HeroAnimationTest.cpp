@@ -41,3 +41,21 @@ TEST(HeroAnimation, TheHeroWalksIdlesAndStepsAsItMoves) {
   EXPECT_LT(animator->GetFloat("Forward"), 0.05f);
   EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0);
 }
+
+TEST(AnimatedProps, TheBeaconBobsTurnsItsLampAndBlinks) {
+  TestWorld tw;
+  Content::Install(tw.world());
+  SceneManager::LoadScene("Game");
+  tw.Frames(2);
+  GameObject* beacon = GameObject::Find("Beacon");
+  ASSERT_NE(beacon, nullptr);
+  Transform* lamp = beacon->transform()->Find("Lamp");
+  ASSERT_NE(lamp, nullptr);
+  tw.Seconds(0.5f);
+  EXPECT_GT(beacon->transform()->Position().y, 3.1f);
+  EXPECT_GT(lamp->LocalEulerAngles().y, 45);
+  tw.Seconds(1.4f);  // 1.9 s into the loop: the lamp is off
+  EXPECT_FALSE(lamp->gameObject()->ActiveSelf());
+  tw.Seconds(0.3f);
+  EXPECT_TRUE(lamp->gameObject()->ActiveSelf());
+}

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadDataTest,
     ::testing::Values(
         BadCase{"bad json", Kind::Controller, "{\"layers\": [", "controllers/bad.json: at byte 13: not valid JSON"},
+        BadCase{"number overflow", Kind::Clip, R"({"length": 1e999})",
+                "clips/bad.json: not valid JSON (a value out of range)"},
         BadCase{"not an object", Kind::Clip, "[1, 2]", "clips/bad.json: /: expected an object"},
         BadCase{
             "unknown parameter", Kind::Controller,
