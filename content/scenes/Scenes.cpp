@@ -8,6 +8,7 @@
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
+#include "content/scenes/PlaceholderLooks.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
@@ -78,7 +79,7 @@ void BuildMenu(Scene&) {
   AddMenuAudio();
 }
 
-void BuildGame(Scene&) {
+void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
@@ -117,6 +118,7 @@ void BuildGame(Scene&) {
   cam->SetLayerCullDistances(LayerCullDistances());
   BuildSunAndFog();
   AddGameAudio();
+  AddPlaceholderLooks(scene);
 }
 
 }  // namespace
