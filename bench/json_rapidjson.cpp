@@ -3,9 +3,9 @@
 // Writer, each warm (memory kept from the last pass) and cold (all memory new); the graph
 // rebuild from a parsed tree is timed apart, since RapidJSON has none. "pages" counts the
 // minor page faults of one pass: memory touched for the first time.
+#include "bench/RoadGrid.h"
 #include "game/foundation/serialization/JsonReader.h"
 #include "game/foundation/serialization/SolvaneSerializier.h"
-#include "tests/game/foundation/serialization/SerializationTypes.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -21,41 +21,10 @@ using namespace Game::GlobalComponent;
 
 namespace BenchJsonRapid {
 
+using Bench::MakeGrid;
+using Bench::RoadMap;
 using SerializationTests::RoadLink;
 using SerializationTests::RoadPoint;
-using RoadMap = std::vector<std::shared_ptr<RoadPoint>>;
-
-// The grid of bench/json.cpp: 55 x 55 points linked both ways to their neighbours.
-RoadMap MakeGrid(int side) {
-  RoadMap points;
-  for (int i = 0; i < side * side; ++i) {
-    auto p = std::make_shared<RoadPoint>();
-    p->Point = {static_cast<float>(i % side) * 37.25f, 0.125f * static_cast<float>(i % 7),
-                static_cast<float>(i / side) * 41.5f};
-    p->LineCount = 1 + i % 3;
-    if (i % 5 == 0) p->SpeedLimit = 13.9f;
-    points.push_back(p);
-  }
-  auto link = [&](int a, int b) {
-    auto l = std::make_shared<RoadLink>();
-    l->Link = points[b];
-    l->SpacerLineWidth = (a + b) % 4 == 0 ? 0.0f : 0.3f;
-    points[a]->RoadLinks.push_back(l);
-  };
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const int i = y * side + x;
-      if (x + 1 < side) {
-        link(i, i + 1);
-        link(i + 1, i);
-      }
-      if (y + 1 < side) {
-        link(i, i + side);
-        link(i + side, i);
-      }
-    }
-  return points;
-}
 
 const RoadMap& Map() {
   static const RoadMap map = MakeGrid(55);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BlockCity.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMesh.h"
@@ -21,18 +22,7 @@ namespace {
 
 void BuildCity(Scene&) {
   std::mt19937 rng(7);
-  std::uniform_real_distribution<float> height(6, 60), jitter(-1, 1);
-  GameObject* ground = GameObject::Create("Ground");
-  ground->transform()->SetPosition({400, -0.5f, 500});
-  ground->AddComponent<BoxCollider>()->SetSize({800, 1, 1000});
-  for (int i = 0; i < 40; ++i)
-    for (int j = 0; j < 50; ++j) {
-      float h = height(rng);
-      GameObject* b = GameObject::Create("Building");
-      b->transform()->SetPosition({i * 20.0f + 10, h * 0.5f, j * 20.0f + 10});
-      b->transform()->SetRotation(Quaternion::Euler(0, jitter(rng) * 5, 0));
-      b->AddComponent<BoxCollider>()->SetSize({12 + jitter(rng), h, 12 + jitter(rng)});
-    }
+  Bench::BuildBlockCity(rng, {800, 1, 1000});
 }
 
 // A street corner: the crossing of the 8 m streets between blocks.

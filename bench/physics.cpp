@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BlockCity.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -19,21 +20,7 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
-// 2 000 buildings on a 40 x 50 grid of 20 m blocks with 8 m streets between them, on one ground slab.
-void BuildCity(std::mt19937& rng) {
-  std::uniform_real_distribution<float> height(6, 60), jitter(-1, 1);
-  GameObject* ground = GameObject::Create("Ground");
-  ground->transform()->SetPosition({400, -0.5f, 500});
-  ground->AddComponent<BoxCollider>()->SetSize({1000, 1, 1200});
-  for (int i = 0; i < 40; ++i)
-    for (int j = 0; j < 50; ++j) {
-      float h = height(rng);
-      GameObject* b = GameObject::Create("Building");
-      b->transform()->SetPosition({i * 20.0f + 10, h * 0.5f, j * 20.0f + 10});
-      b->transform()->SetRotation(Quaternion::Euler(0, jitter(rng) * 5, 0));
-      b->AddComponent<BoxCollider>()->SetSize({12 + jitter(rng), h, 12 + jitter(rng)});
-    }
-}
+void BuildCity(std::mt19937& rng) { Bench::BuildBlockCity(rng, {1000, 1, 1200}); }
 
 struct Walker : Component {
   Vector3 heading;

@@ -2,32 +2,10 @@
 // template. A counting operator new checks that a lending from a non-empty pool allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/CountingAllocator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/foundation/pool/PoolManager.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Out of line, so the compiler does not pair an inlined malloc with a free it cannot see matching.
-[[gnu::noinline]] void* CountedAllocate(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 using namespace Engine;
@@ -82,12 +60,12 @@ void PoolLendAndReturn(benchmark::State& state) {
 
   long lends = 0, lendAllocations = 0, returnAllocations = 0;
   for (auto _ : state) {
-    long before = g_allocations.load(std::memory_order_relaxed);
+    long before = BenchSupport::Allocations();
     GameObject* go = s.pool->GetFromPool(s.prefab, at, Quaternion::Identity());
-    long lent = g_allocations.load(std::memory_order_relaxed);
+    long lent = BenchSupport::Allocations();
     s.pool->ReturnToPool(go);
     lendAllocations += lent - before;
-    returnAllocations += g_allocations.load(std::memory_order_relaxed) - lent;
+    returnAllocations += BenchSupport::Allocations() - lent;
     if (++lends % kFrameEvery == 0) {
       state.PauseTiming();
       s.world.Step(1.0f / 60);
@@ -105,10 +83,10 @@ void InstantiateAndDestroy(benchmark::State& state) {
   const Vector3 at{3, 0, 4};
   long made = 0, allocations = 0;
   for (auto _ : state) {
-    long before = g_allocations.load(std::memory_order_relaxed);
+    long before = BenchSupport::Allocations();
     GameObject* go = Templates::Instantiate(kTemplate, at, Quaternion::Identity());
     DestroyImmediate(go);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += BenchSupport::Allocations() - before;
     if (++made % kFrameEvery == 0) {
       state.PauseTiming();
       s.world.Step(1.0f / 60);

@@ -16,10 +16,16 @@ if(VANTAGE_FUZZ)
 endif()
 
 # vantage_module(<target> DEPS <targets...>): a static library of every .cpp below the
-# calling folder. Modules add their own dependencies; the tree stays one include root.
+# calling folder, except in subfolders that are modules of their own (they have a
+# CMakeLists.txt). Modules add their own dependencies; the tree stays one include root.
 function(vantage_module target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${nested})
+    get_filename_component(nested_dir ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC vantage_options ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY VANTAGE_MODULES ${target})

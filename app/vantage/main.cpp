@@ -1,4 +1,5 @@
-// vantage: the game. Without a window backend it runs headless and prints a one-line summary.
+// vantage: the game. It opens a window when there is a display (else, or with --headless, it runs
+// headless) and ends with a one-line summary.
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "content/scenes/Scenes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopRunner.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/QuitSignals.h"
 
@@ -19,8 +21,9 @@ namespace {
 
 // Exit statuses (README.md lists them).
 constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;     // a bad command line or input script
-constexpr int kExitNotSaved = 3;  // the run ended, but its preferences could not be saved
+constexpr int kExitUsage = 2;         // a bad command line or input script
+constexpr int kExitNotSaved = 3;      // the run ended, but its preferences could not be saved
+constexpr int kExitNoScreenshot = 4;  // the run ended, but the screenshot asked for was not saved
 
 // One simulated year: far beyond any test or session, and well inside the frame counter.
 constexpr double kMaxSeconds = 365.0 * 24 * 60 * 60;
@@ -29,9 +32,14 @@ struct Options {
   bool headless = false;
   bool verbose = false;
   double seconds = 30;
+  bool secondsGiven = false;
   std::uint64_t seed = 1;
   std::string inputFile;
   std::string dataDir;
+  int windowWidth = 1280, windowHeight = 720;
+  bool fullScreen = false;
+  bool fixedFrame = false;
+  std::string screenshot;
   std::string audio;  // empty: OpenAL with a window, silent headless
 };
 
@@ -52,17 +60,18 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"--headless", nullptr, "run without a window (the only mode in this build)",
+    {"--headless", nullptr, "run without a window",
      [](Options& o, std::string_view) -> std::optional<std::string> {
        o.headless = true;
        return {};
      }},
-    {"--seconds", "N", "simulated seconds to run, 0 to 31536000 (one year); default 30",
+    {"--seconds", "N", "seconds to run, 0 to 31536000 (one year); default 30 headless, a window until closed",
      [](Options& o, std::string_view v) -> std::optional<std::string> {
        double s = 0;
        if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
          return "--seconds needs a number of seconds from 0 to 31536000 (one simulated year)";
        o.seconds = s;
+       o.secondsGiven = true;
        return {};
      }},
     {"--seed", "S", "seed of the random generator (default 1)",
@@ -93,6 +102,31 @@ const OptionSpec kOptions[] = {
        o.verbose = true;
        return {};
      }},
+    {"--window", "WxH", "the window's size (default 1280x720)",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       const std::size_t x = v.find('x');
+       if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+           !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 1 || o.windowHeight < 1 ||
+           o.windowWidth > 16384 || o.windowHeight > 16384)
+         return "--window needs a size such as 1280x720 (each side 1 to 16384)";
+       return {};
+     }},
+    {"--fullscreen", nullptr, "fill the display",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.fullScreen = true;
+       return {};
+     }},
+    {"--fixed-frame", nullptr, "1/60 s a frame whatever the clock, so a window run ends as a headless one",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.fixedFrame = true;
+       return {};
+     }},
+    {"--screenshot", "FILE", "save the last frame as a PNG file at exit",
+     [](Options& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--screenshot needs a file name";
+       o.screenshot = v;
+       return {};
+     }},
 };
 
 std::string Usage() {
@@ -107,7 +141,7 @@ std::string Usage() {
   row("--help", "this text");
   text +=
       "\nexit status: 0 done, 2 bad command line or input script, 3 the run ended but its preferences could not "
-      "be saved\n";
+      "be saved, 4 the run ended but the screenshot could not be saved\n";
   return text;
 }
 
@@ -146,13 +180,12 @@ int main(int argc, char** argv) {
   Options o;
   if (auto code = Parse(argc, argv, o)) return *code;
   Engine::Log::SetMinimumLevel(o.verbose ? Engine::LogLevel::Debug : Engine::LogLevel::Info);
-  if (!o.headless) std::fputs("vantage: no window backend in this build; running headless\n", stderr);
-
   Engine::HeadlessOptions run;
   run.seconds = o.seconds;
   run.seed = o.seed;
   run.startScene = Content::kSplashScene;
   run.dataDir = o.dataDir;
+  run.screenshot = o.screenshot;
   if (!o.inputFile.empty()) {
     std::string error;
     auto script = Engine::InputScript::Load(o.inputFile, error);
@@ -162,11 +195,33 @@ int main(int argc, char** argv) {
     }
     run.input = std::make_shared<Engine::InputScript>(std::move(*script));
   }
-  const std::string audio = !o.audio.empty() ? o.audio : o.headless ? "silent" : "openal";
-  auto summary = Engine::HeadlessRunner::Run(run, [&audio](Engine::World& world) {
-    Engine::Audio::UseBackend(world, audio);
-    Content::Install(world);
-  });
-  std::puts(summary.ToString().c_str());
-  return summary.notSaved.empty() ? kExitOk : kExitNotSaved;
+  // Sound as asked, else OpenAL in a window and silence headless (also when the window failed).
+  const auto installWith = [&o](const char* fallbackAudio) {
+    std::string audio = !o.audio.empty() ? o.audio : fallbackAudio;
+    return [audio](Engine::World& world) {
+      Engine::Audio::UseBackend(world, audio);
+      Content::Install(world);
+    };
+  };
+  std::optional<Engine::RunSummary> summary;
+  if (!o.headless) {
+    Engine::DesktopOptions desktop;
+    desktop.run = run;
+    desktop.untilClosed = !o.secondsGiven;
+    desktop.width = o.windowWidth;
+    desktop.height = o.windowHeight;
+    desktop.fullScreen = o.fullScreen;
+    desktop.fixedFrame = o.fixedFrame;
+    std::string why;
+    summary = Engine::DesktopRunner::Run(desktop, installWith("openal"), why);
+    if (!summary) std::fprintf(stderr, "vantage: no window: %s; running headless\n", why.c_str());
+  }
+  if (!summary) summary = Engine::HeadlessRunner::Run(run, installWith("silent"));
+  std::puts(summary->ToString().c_str());
+  if (!summary->notSaved.empty()) return kExitNotSaved;
+  if (summary->screenshot && !summary->screenshot->ok) {
+    std::fprintf(stderr, "vantage: no screenshot: %s\n", summary->screenshot->error.c_str());
+    return kExitNoScreenshot;
+  }
+  return kExitOk;
 }

@@ -21,6 +21,10 @@
 namespace Content {
 
 using namespace Engine;
+
+namespace {
+constexpr float kCameraTargetHeight = 1.1f;
+}
 using namespace Game::Character;
 
 Camera* BuildCameraRig(Transform* hero) {
@@ -40,7 +44,10 @@ Camera* BuildCameraRig(Transform* hero) {
   camera->AddComponent<CameraCollision>();
   auto* manager = camera->AddComponent<CameraManager>();
   manager->ActivateModeOnStart = start;
-  manager->CameraTarget = hero;
+  // The camera follows a point at the hero's waist, not its feet, so a level view sees the body.
+  auto* target = GameObject::Create("CameraTarget", hero);
+  target->transform()->SetLocalPosition({0, kCameraTargetHeight, 0});
+  manager->CameraTarget = target->transform();
   camera->AddComponent<CameraMonitor>();
   return cam;
 }

@@ -9,6 +9,7 @@
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
+#include "content/scenes/PlaceholderLooks.h"
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
@@ -79,7 +80,7 @@ void BuildMenu(Scene&) {
   AddMenuAudio();
 }
 
-void BuildGame(Scene&) {
+void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
@@ -119,6 +120,7 @@ void BuildGame(Scene&) {
   cam->SetLayerCullDistances(LayerCullDistances());
   BuildSunAndFog();
   AddGameAudio();
+  AddPlaceholderLooks(scene);
 }
 
 }  // namespace

@@ -28,6 +28,21 @@ class AnimationSystem final : public WorldSystem {
   void Remove(Animator* animator);
   void Add(ClipPlayer* player);
   void Remove(ClipPlayer* player);
+  // Joins the current world's animation system as its component is enabled (true when it did),
+  // and leaves it as it is disabled, unless the world is being torn down.
+  template <class T>
+  static bool Join(T* member) {
+    World* w = World::Current();
+    if (!w) return false;
+    w->GetSystem<AnimationSystem>().Add(member);
+    return true;
+  }
+  template <class T>
+  static void Leave(T* member, bool& joined) {
+    if (joined)
+      if (World* w = World::Current(); w && !w->IsDestroying()) w->GetSystem<AnimationSystem>().Remove(member);
+    joined = false;
+  }
   void BeforeFixedStep(float dt) override;
   void Animate() override;
 

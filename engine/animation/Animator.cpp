@@ -155,18 +155,9 @@ void Animator::Awake() {
   if (controller_) Rebind();
 }
 
-void Animator::OnEnable() {
-  if (World* w = World::Current()) {
-    w->GetSystem<AnimationSystem>().Add(this);
-    registered_ = true;
-  }
-}
+void Animator::OnEnable() { registered_ = AnimationSystem::Join(this); }
 
-void Animator::OnDisable() {
-  if (registered_)
-    if (World* w = World::Current(); w && !w->IsDestroying()) w->GetSystem<AnimationSystem>().Remove(this);
-  registered_ = false;
-}
+void Animator::OnDisable() { AnimationSystem::Leave(this, registered_); }
 
 void Animator::SetRuntimeAnimatorController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);

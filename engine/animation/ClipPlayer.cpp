@@ -56,18 +56,9 @@ void ClipPlayer::Start() {
   if (playAutomatically && !defaultClip.empty() && !IsPlaying()) Play();
 }
 
-void ClipPlayer::OnEnable() {
-  if (World* w = World::Current()) {
-    w->GetSystem<AnimationSystem>().Add(this);
-    registered_ = true;
-  }
-}
+void ClipPlayer::OnEnable() { registered_ = AnimationSystem::Join(this); }
 
-void ClipPlayer::OnDisable() {
-  if (registered_)
-    if (World* w = World::Current(); w && !w->IsDestroying()) w->GetSystem<AnimationSystem>().Remove(this);
-  registered_ = false;
-}
+void ClipPlayer::OnDisable() { AnimationSystem::Leave(this, registered_); }
 
 WrapMode ClipPlayer::EffectiveMode(const AnimationClip& clip) const {
   if (wrapMode != WrapMode::Default) return wrapMode;

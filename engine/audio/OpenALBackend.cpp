@@ -141,7 +141,8 @@ struct OpenALBackend::Impl {
   // Engine space is x right, y up, z forward; OpenAL's listener looks down -z.
   static Vector3 Placement(const AudioVoice& v) {
     if (v.spatialBlend >= 0.999f) return {v.direction.x, v.direction.y, -v.direction.z};
-    // Part 2D: a point on the horizontal circle in front that pans as the engine says.
+    // A voice not wholly positional: a point on the horizontal circle in front that pans as the
+    // engine says.
     const float pan = std::clamp(v.pan, -1.0f, 1.0f);
     return {pan, 0, -std::sqrt(std::max(0.0f, 1 - pan * pan))};
   }

@@ -189,14 +189,19 @@ void NavMeshAgent::SetIsStopped(bool stopped) {
   if (index_ >= 0 && system_) system_->UpdateAgentParams(this);
 }
 
-float NavMeshAgent::remainingDistance() const {
-  if (!hasPath_ || !isOnNavMesh()) return 0;
+int NavMeshAgent::StraightCorners(float* corners, int maxCorners) const {
   const detail::NavData& d = *system_->Data();
   const dtCrowdAgent* ag = d.crowd->getAgent(index_);
-  float corners[kMaxCorners * 3];
   int n = 0;
   d.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
-                            corners, nullptr, nullptr, &n, kMaxCorners);
+                            corners, nullptr, nullptr, &n, maxCorners);
+  return n;
+}
+
+float NavMeshAgent::remainingDistance() const {
+  if (!hasPath_ || !isOnNavMesh()) return 0;
+  float corners[kMaxCorners * 3];
+  const int n = StraightCorners(corners, kMaxCorners);
   float sum = 0;
   for (int i = 1; i < n; ++i) sum += dtVdist(&corners[(i - 1) * 3], &corners[i * 3]);
   return sum;
@@ -227,12 +232,9 @@ Vector3 NavMeshAgent::nextPosition() const {
 NavMeshPath NavMeshAgent::path() const {
   NavMeshPath p;
   if (!hasPath_ || !isOnNavMesh()) return p;
-  const detail::NavData& d = *system_->Data();
-  const dtCrowdAgent* ag = d.crowd->getAgent(index_);
+  const dtCrowdAgent* ag = system_->Data()->crowd->getAgent(index_);
   float corners[kMaxCorners * 3];
-  int n = 0;
-  d.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
-                            corners, nullptr, nullptr, &n, kMaxCorners);
+  const int n = StraightCorners(corners, kMaxCorners);
   for (int i = 0; i < n; ++i) p.corners_.push_back(FromDt(&corners[i * 3]));
   p.polys_.assign(ag->corridor.getPath(), ag->corridor.getPath() + ag->corridor.getPathCount());
   p.start_ = FromDt(ag->npos);

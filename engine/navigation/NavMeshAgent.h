@@ -72,6 +72,9 @@ class NavMeshAgent : public Component {
   friend class NavigationSystem;
   bool Follow(const NavMeshPath& path);
   float CurrentMaxSpeed() const;
+  // The corners of the straight path from the agent along its corridor into `corners` (x, y, z
+  // each); their count.
+  int StraightCorners(float* corners, int maxCorners) const;
   NavigationSystem* system_ = nullptr;
   int index_ = -1;  // in the crowd; -1 off it
   bool stopped_ = false;

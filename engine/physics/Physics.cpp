@@ -181,7 +181,13 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, L
 
 int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, LayerMask mask,
                              QueryTriggerInteraction q) {
-  std::vector<RaycastHit> hits = RaycastAll(ray, maxDistance, mask, q);
+  WorldImpl* w = Impl();
+  if (!w || !FiniteArgs("RaycastNonAlloc", {ray.origin, ray.direction}) ||
+      !ValidDistance("RaycastNonAlloc", maxDistance))
+    return 0;
+  w->PrepareQuery();
+  std::vector<RaycastHit>& hits = w->queryScratch;
+  w->RayAll(ray, maxDistance, Filter(*w, mask, q), hits, false);
   std::size_t n = std::min(hits.size(), results.size());
   std::copy_n(hits.begin(), n, results.begin());
   return static_cast<int>(n);

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/World.h"
 #include "engine/platform/InputScript.h"
+#include "engine/render/ScreenCapture.h"
 
 namespace Engine {
 
@@ -14,12 +16,14 @@ struct HeadlessOptions {
   double seconds = 30;
   std::uint64_t seed = 1;
   float frameSeconds = 1.0f / 60.0f;
-  std::shared_ptr<InputScript> input;
+  std::shared_ptr<InputSource> input;
   std::string startScene;
   // Where the preference store and data files live; empty for the default data folder.
   std::string dataDir;
   // Keep preferences in memory only (tests), leaving the data folder alone.
   bool inMemoryStore = false;
+  // A PNG of the last frame, written at the end of the run; empty for none.
+  std::string screenshot;
 };
 
 struct RunSummary {
@@ -30,6 +34,9 @@ struct RunSummary {
   std::size_t liveObjects = 0;
   std::uint64_t stateHash = 0;
   std::string activeScene;
+  std::string backend;  // the render backend's name
+  // Only when a screenshot was asked for.
+  std::optional<CaptureResult> screenshot;
   // Empty when every preference change reached the disk; else what was not saved, and why.
   std::string notSaved;
 

@@ -20,6 +20,7 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
     }
   }
   RecalculateBounds();
+  version_ = NextContentVersion();
 }
 
 bool Mesh::SetTriangles(std::vector<int> triangles) {
@@ -34,6 +35,7 @@ bool Mesh::SetTriangles(std::vector<int> triangles) {
     }
   }
   triangles_ = std::move(triangles);
+  version_ = NextContentVersion();
   return true;
 }
 
@@ -44,6 +46,7 @@ bool Mesh::SetPerVertex(std::vector<T>& field, std::vector<T> values, const char
     return false;
   }
   field = std::move(values);
+  version_ = NextContentVersion();
   return true;
 }
 
@@ -58,6 +61,7 @@ void Mesh::Clear() {
   uv_.clear();
   colors_.clear();
   bounds_ = Bounds();
+  version_ = NextContentVersion();
 }
 
 void Mesh::RecalculateBounds() {
@@ -84,6 +88,7 @@ void Mesh::RecalculateNormals() {
   }
   for (auto& v : n) v = v.Normalized();
   normals_ = std::move(n);
+  version_ = NextContentVersion();
 }
 
 namespace {

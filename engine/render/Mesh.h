@@ -1,13 +1,14 @@
 #pragma once
 // Triangle meshes: vertices, triangles, normals, texture coordinates and colours, with bounds.
 // Front faces wind clockwise seen from the front (the left-handed frame); the desktop backend
-// mirrors for OpenGL.
+// tells OpenGL so (glFrontFace(GL_CW)).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math/Geometry.h"
+#include "engine/render/Texture.h"
 
 namespace Engine {
 
@@ -45,6 +46,9 @@ class Mesh {
   int VertexCount() const { return static_cast<int>(vertices_.size()); }
   int TriangleCount() const { return static_cast<int>(triangles_.size() / 3); }
 
+  // Changes with every edit; unique across meshes, so a backend can tell when to upload again.
+  std::uint64_t Version() const { return version_; }
+
   // Local-space box around the vertices.
   const Bounds& bounds() const { return bounds_; }
   void RecalculateBounds();
@@ -62,6 +66,7 @@ class Mesh {
   std::vector<Vector2> uv_;
   std::vector<Color> colors_;
   Bounds bounds_;
+  std::uint64_t version_ = NextContentVersion();
 };
 
 }  // namespace Engine

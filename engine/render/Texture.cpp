@@ -1,9 +1,16 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Engine {
+
+std::uint64_t NextContentVersion() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
 namespace {
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }

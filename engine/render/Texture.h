@@ -9,6 +9,10 @@
 
 namespace Engine {
 
+// A fresh number from a process-wide counter, for content that a backend keeps a copy of: a
+// version unique across objects tells it when that copy is out of date.
+std::uint64_t NextContentVersion();
+
 // RGBA, 8 bits a channel, rows from the top of the picture down (as image files store them).
 struct PixelImage {
   int width = 0;
@@ -35,10 +39,15 @@ class Texture {
   void SetName(std::string name) { name_ = std::move(name); }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Changes whenever the pixels may have changed (any write access).
+  std::uint64_t Version() const { return version_; }
 
  protected:
+  void Touch() { version_ = NextContentVersion(); }
+
   std::string name_;
   int width_, height_;
+  std::uint64_t version_ = NextContentVersion();
 };
 
 // A texture that keeps its pixels on the CPU side.
@@ -46,9 +55,15 @@ class Texture2D : public Texture {
  public:
   Texture2D(int width, int height, std::string name = {});
   Color GetPixel(int x, int y) const { return image_.GetPixel(x, y); }
-  void SetPixel(int x, int y, Color c) { image_.SetPixel(x, y, c); }
+  void SetPixel(int x, int y, Color c) {
+    Touch();
+    image_.SetPixel(x, y, c);
+  }
   const PixelImage& Pixels() const { return image_; }
-  PixelImage& Pixels() { return image_; }
+  PixelImage& Pixels() {
+    Touch();
+    return image_;
+  }
 
  private:
   PixelImage image_;
@@ -59,7 +74,10 @@ class RenderTexture : public Texture {
  public:
   RenderTexture(int width, int height, std::string name = {});
   const PixelImage& Pixels() const { return image_; }
-  PixelImage& Pixels() { return image_; }
+  PixelImage& Pixels() {
+    Touch();
+    return image_;
+  }
 
  private:
   PixelImage image_;

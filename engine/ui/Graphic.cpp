@@ -4,6 +4,7 @@
 
 #include "engine/core/math/Mathf.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 
 namespace Engine {
 
@@ -53,6 +54,7 @@ Rect Image::DrawingRect() const {
 Vector2 Image::PreferredSize() const { return sprite ? sprite->GetRect().Size() : Vector2{}; }
 
 Vector2 Text::PreferredSize() const {
+  if (const Font* f = Font::Default()) return f->Layout(text, static_cast<float>(fontSize), lineSpacing).size;
   std::size_t longest = 0, current = 0, lines = 1;
   for (unsigned char ch : text) {
     if (ch == '\n') {

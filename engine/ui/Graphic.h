@@ -83,8 +83,8 @@ class Text : public Graphic {
   TextAnchor alignment = TextAnchor::UpperLeft;
 
   Text() { color = Color(0.196f, 0.196f, 0.196f, 1); }
-  // Estimated from character counts (about 0.55 em per character, 1.15 em per line); the desktop
-  // renderer measures the real font.
+  // Measured with the interface font (Font::Default), as the desktop renderer draws it; estimated
+  // from character counts (0.55 em a character, 1.15 em a line) only when the font is missing.
   Vector2 PreferredSize() const override;
 };
 

@@ -214,6 +214,8 @@ struct WorldImpl {
   Vector3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
   bool autoSync = false;
+  // Reused by the queries that hand back into a caller's buffer, so they allocate nothing.
+  std::vector<RaycastHit> queryScratch;
   std::int64_t steps = 0;
   float lastDt = 0.02f;
 

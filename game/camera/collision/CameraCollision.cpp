@@ -76,9 +76,8 @@ ViewCollision* CameraCollision::GetCollisionAlgorithm(std::string_view name) con
 void CameraCollision::SetCollisionConfig(const std::string& mode) { Config().SetCameraMode(mode); }
 
 ViewCollision::CollisionClass CameraCollision::GetCollisionClass(const Collider& collider) const {
-  return ViewCollision::GetCollisionClass(collider,
-                                          Config().GetString(TargetCollision::Ignorecollisiontag).value_or(""),
-                                          Config().GetString(TargetCollision::Transparentcollisiontag).value_or(""));
+  return ViewCollision::GetCollisionClass(collider, Config().GetStringView(TargetCollision::Ignorecollisiontag),
+                                          Config().GetStringView(TargetCollision::Transparentcollisiontag));
 }
 
 float CameraCollision::GetClipSpeed() const { return Config().GetFloat("ClipSpeed"); }

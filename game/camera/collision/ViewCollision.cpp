@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/StableSort.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -22,8 +23,8 @@ constexpr auto kTriggers = QueryTriggerInteraction::Collide;
 Vector3 UnitOrZero(Vector3 v) { return v.Magnitude() > 1e-5f ? v.Normalized() : Vector3::Zero(); }
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  StableSort(hits.begin(), hits.end(),
+             [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
 // A ray with a direction as given, zero included (Ray's constructor would normalise it).
@@ -40,14 +41,12 @@ void AppendCast(const Ray& ray, float length, std::span<RaycastHit> buffer, std:
   out.insert(out.end(), buffer.begin(), buffer.begin() + n);
 }
 
-std::string Text(const CollisionConfig& c, const char* key) { return c.GetString(key).value_or(""); }
-
 }  // namespace
 
 // ---- classes
 
-ViewCollision::CollisionClass ViewCollision::GetCollisionClass(const Collider& collider, const std::string& ignoreTag,
-                                                               const std::string& transparentTag) {
+ViewCollision::CollisionClass ViewCollision::GetCollisionClass(const Collider& collider, std::string_view ignoreTag,
+                                                               std::string_view transparentTag) {
   if (collider.IsTrigger()) return CollisionClass::Trigger;
   const GameObject* object = collider.gameObject();
   if (const auto* ignore = object->GetComponent<IgnoreCollision>()) {
@@ -65,8 +64,8 @@ ViewCollision::CollisionClass ViewCollision::GetCollisionClass(const Collider& c
 }
 
 ViewCollision::CollisionClass ViewCollision::ClassOf(const Collider& collider) const {
-  return GetCollisionClass(collider, Text(*config, TargetCollision::Ignorecollisiontag),
-                           Text(*config, TargetCollision::Transparentcollisiontag));
+  return GetCollisionClass(collider, config->GetStringView(TargetCollision::Ignorecollisiontag),
+                           config->GetStringView(TargetCollision::Transparentcollisiontag));
 }
 
 void ViewCollision::UpdateTransparency(const Collider& collider) {
@@ -174,8 +173,8 @@ float TargetCollision::CalculateTarget(Vector3 head, Vector3 target) {
   hits.clear();
   AppendCast(RayOf(head, u), r + u.Magnitude(), currentHits, hits);
   SortByDistance(hits);
-  const std::string ignoreTag = config->GetString(Ignorecollisiontag).value_or("");
-  const std::string transparentTag = config->GetString(Transparentcollisiontag).value_or("");
+  const std::string_view ignoreTag = config->GetStringView(Ignorecollisiontag);
+  const std::string_view transparentTag = config->GetStringView(Transparentcollisiontag);
   bool found = false;
   float best = 0, s = 0;
   for (const RaycastHit& hit : hits) {

@@ -4,6 +4,7 @@
 // casts that find how far behind it the camera may stand.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -40,8 +41,8 @@ class ViewCollision {
   // How far behind the point along -direction the camera may stand, wanting distance.
   virtual float Process(Engine::Vector3 cameraTarget, Engine::Vector3 direction, float distance) = 0;
 
-  static CollisionClass GetCollisionClass(const Engine::Collider& collider, const std::string& ignoreTag,
-                                          const std::string& transparentTag);
+  static CollisionClass GetCollisionClass(const Engine::Collider& collider, std::string_view ignoreTag,
+                                          std::string_view transparentTag);
   static void UpdateTransparency(const Engine::Collider& collider);
 
  protected:

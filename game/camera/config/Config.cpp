@@ -184,6 +184,10 @@ std::optional<std::string> Config::GetString(std::string_view mode, std::string_
   if (!p) return std::nullopt;
   return p->value;
 }
+std::string_view Config::GetStringView(std::string_view key) const {
+  const auto* p = As<StringParam>(Stored(currentMode, key), ConfigValue::String, key);
+  return p ? std::string_view(p->value) : std::string_view();
+}
 std::optional<std::string> Config::GetSelection(std::string_view key) const { return GetSelection(currentMode, key); }
 std::optional<std::string> Config::GetSelection(std::string_view mode, std::string_view key) const {
   const auto* p = As<SelectionParam>(Stored(mode, key), ConfigValue::Selection, key);

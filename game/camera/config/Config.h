@@ -79,6 +79,9 @@ class Config : public Engine::Component {
   bool GetBool(std::string_view mode, std::string_view key) const;
   std::optional<std::string> GetString(std::string_view key) const;
   std::optional<std::string> GetString(std::string_view mode, std::string_view key) const;
+  // The same text without a copy, for reads every frame; empty for a missing key. Valid until the
+  // store is next written.
+  std::string_view GetStringView(std::string_view key) const;
   // The option at the stored index; none for an index outside the options.
   std::optional<std::string> GetSelection(std::string_view key) const;
   std::optional<std::string> GetSelection(std::string_view mode, std::string_view key) const;

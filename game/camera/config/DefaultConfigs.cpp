@@ -110,9 +110,11 @@ TableBuilder& AutoTurnKeys(TableBuilder& b) {
 }
 }  // namespace
 
-void CarConfig::BuildTables() {
+namespace {
+// The vehicle and flight tables share every key but the vehicle's "DefaultYRotation".
+ParamTable FollowTable(float fov, bool withDefaultYRotation) {
   TableBuilder b;
-  b.Range("FOV", 65, 20, 100)
+  b.Range("FOV", fov, 20, 100)
       .Range("Distance", 2, 0, 10)
       .Range("RotationSpeedX", 8, 0, 10)
       .Range("RotationSpeedY", 5, 0, 10)
@@ -120,29 +122,19 @@ void CarConfig::BuildTables() {
       .Range("RotationYMin", -80, -80, 0)
       .Vec3("TargetOffset", {0, 0, 0})
       .Range("FollowCoef", 1, 0, 10)
-      .Range("Spring", 0, 0, 1)
-      .Range("DefaultYRotation", 0, -80, 80)
-      .Range("AutoYRotation", 0, 0, 1)
-      .Vec2("DeadZone", {0, 0});
-  AddModes(Params, AutoTurnKeys(b).Take(),
+      .Range("Spring", 0, 0, 1);
+  if (withDefaultYRotation) b.Range("DefaultYRotation", 0, -80, 80);
+  b.Range("AutoYRotation", 0, 0, 1).Vec2("DeadZone", {0, 0});
+  return AutoTurnKeys(b).Take();
+}
+}  // namespace
+
+void CarConfig::BuildTables() {
+  AddModes(Params, FollowTable(65, true),
            {{"Bike", {{"FOV", 67}}}, {"Tank", {{"FOV", 69}}}, {"Helicopter", {{"FOV", 71}}}, {"Bus", {{"FOV", 71}}}});
 }
 
-void FlyConfig::BuildTables() {
-  TableBuilder b;
-  b.Range("FOV", 60, 20, 100)
-      .Range("Distance", 2, 0, 10)
-      .Range("RotationSpeedX", 8, 0, 10)
-      .Range("RotationSpeedY", 5, 0, 10)
-      .Range("RotationYMax", 80, 0, 80)
-      .Range("RotationYMin", -80, -80, 0)
-      .Vec3("TargetOffset", {0, 0, 0})
-      .Range("FollowCoef", 1, 0, 10)
-      .Range("Spring", 0, 0, 1)
-      .Range("AutoYRotation", 0, 0, 1)
-      .Vec2("DeadZone", {0, 0});
-  AddModes(Params, AutoTurnKeys(b).Take(), {{"Glide", {}}});
-}
+void FlyConfig::BuildTables() { AddModes(Params, FollowTable(60, false), {{"Glide", {}}}); }
 
 void FPSConfig::BuildTables() {
   AddModes(Params,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/storage/DataFolder.h"
+#include "game/camera/collision/CollisionConfig.h"
 #include "game/camera/config/DefaultConfigs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
@@ -112,6 +113,16 @@ TEST_F(ConfigTest, ASwitchBackMidBlendStartsFromTheLiveValues) {
   EXPECT_NEAR(store.GetFloat("FOV"), 47.5f + (60 - 47.5f) * 0.625f, 1e-4);
   tw_.Frames(2, 0.0625f);
   EXPECT_FLOAT_EQ(store.GetFloat("FOV"), 60);
+}
+
+TEST_F(ConfigTest, TheUncopiedTextReadAnswersAsTheCopyingOne) {
+  auto& store = Make<CollisionConfig>();
+  store.SetString("Default", "IgnoreCollisionTag", "SomeoneElseEntirely");
+  for (const char* key : {"IgnoreCollisionTag", "TransparentCollisionTag", "Nope"})
+    EXPECT_EQ(store.GetStringView(key), store.GetString(key).value_or("")) << key;
+  EXPECT_EQ(store.GetStringView("IgnoreCollisionTag"), "SomeoneElseEntirely");
+  EXPECT_EQ(store.GetStringView("TransparentCollisionTag"), "CameraTransparent");
+  EXPECT_THROW(store.GetStringView("MinDistance"), ConfigError);  // another kind
 }
 
 TEST_F(ConfigTest, ReadsAnswerFromTheirTableAndMissingEntriesAsDocumented) {

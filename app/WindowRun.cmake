@@ -1,0 +1,35 @@
+# The game in a window under a virtual display, with fixed frames, against the same run headless:
+# both must end in the same state, and the window run must leave its last frame as a PNG.
+# cmake -DVANTAGE=... -DWITH_DISPLAY=... -DINPUT=... -DWORK=... -DSECONDS=... -P WindowRun.cmake
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN AND NOT DEFINED ENV{DISPLAY})
+  message("window test skipped: no display and no xvfb-run")
+  return()
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(common --seconds ${SECONDS} --input ${INPUT})
+execute_process(COMMAND ${WITH_DISPLAY} ${VANTAGE} ${common} --fixed-frame --data-dir ${WORK}/w
+                        --screenshot ${WORK}/game.png
+                RESULT_VARIABLE rc OUTPUT_VARIABLE windowed ERROR_VARIABLE log)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the window run failed (${rc}):\n${windowed}\n${log}")
+endif()
+if(NOT windowed MATCHES "backend opengl, state hash ([0-9a-f]+)")
+  message(FATAL_ERROR "the run did not draw in a window:\n${windowed}\n${log}")
+endif()
+set(window_hash ${CMAKE_MATCH_1})
+execute_process(COMMAND ${VANTAGE} --headless ${common} --data-dir ${WORK}/h RESULT_VARIABLE rc OUTPUT_VARIABLE headless)
+if(NOT rc EQUAL 0 OR NOT headless MATCHES "backend headless, state hash ([0-9a-f]+)")
+  message(FATAL_ERROR "the headless run failed (${rc}):\n${headless}")
+endif()
+if(NOT window_hash STREQUAL CMAKE_MATCH_1)
+  message(FATAL_ERROR "window and headless runs differ:\n${windowed}${headless}")
+endif()
+# The PNG's header holds its width and height at bytes 16 to 23.
+file(READ ${WORK}/game.png header LIMIT 24 HEX)
+string(SUBSTRING "${header}" 32 16 size)
+if(NOT size STREQUAL "00000500000002d0")
+  message(FATAL_ERROR "the screenshot is not 1280 x 720 (header ${size})")
+endif()
+message("window and headless runs end in state ${window_hash}")

@@ -1,0 +1,531 @@
+#include "engine/render/gl/GlBackend.h"
+
+#include <imgui.h>
+#include <imgui/backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GlCanvasPainter.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlResources.h"
+#include "engine/ui/Gui.h"
+
+namespace Engine {
+namespace {
+
+using Gl::Program;
+using Gl::Vertex;
+
+// Light from nowhere in particular, so faces turned from every light are not black.
+constexpr Vector3 kAmbient{0.28f, 0.29f, 0.32f};
+
+const char* const kLightPosition[Gl::kMaxLights] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
+                                                    "uLightPosition[3]", "uLightPosition[4]", "uLightPosition[5]",
+                                                    "uLightPosition[6]", "uLightPosition[7]"};
+const char* const kLightColor[Gl::kMaxLights] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]",
+                                                 "uLightColor[3]", "uLightColor[4]", "uLightColor[5]",
+                                                 "uLightColor[6]", "uLightColor[7]"};
+const char* const kLightDirection[Gl::kMaxLights] = {"uLightDirection[0]", "uLightDirection[1]", "uLightDirection[2]",
+                                                     "uLightDirection[3]", "uLightDirection[4]", "uLightDirection[5]",
+                                                     "uLightDirection[6]", "uLightDirection[7]"};
+
+enum class Look { Lit, UnlitColor, UnlitTexture, Tinted, Error };
+
+struct Surface {
+  Look look = Look::Error;
+  Color color{1, 0, 1, 1};
+  std::shared_ptr<Texture> texture;
+  Color emission = Color::Black();
+};
+
+// One thing to draw for a camera: a renderer, or a particle system's quads.
+struct Item {
+  Renderer* renderer = nullptr;
+  ParticleSystem* particles = nullptr;
+  const Material* material = nullptr;
+  int queue = RenderQueue::Geometry;
+  float distance = 0;
+};
+
+Color ColorOr(const Material& m, Color fallback) { return m.HasProperty("_Color") ? m.color() : fallback; }
+
+Matrix4x4 NormalMatrix(const Matrix4x4& model) {
+  Matrix4x4 n = model.Inverse().Transpose();
+  for (int i = 0; i < 3; ++i) n.At(i, 3) = n.At(3, i) = 0;
+  n.At(3, 3) = 1;
+  return n;
+}
+
+float Determinant3(const Matrix4x4& m) {
+  return m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
+         m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
+         m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+}
+
+// Two vertices a point along a line, as a strip facing the camera (or the object's z axis).
+void AddStrip(std::vector<Vertex>& out, const std::vector<Vector3>& points, const LineStyle& style, bool headFirst,
+              Vector3 cameraPosition, const Transform* zAxisOf) {
+  const std::size_t n = points.size();
+  if (n < 2) return;
+  std::vector<Vertex> ring;
+  ring.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(n - 1);
+    if (headFirst) t = 1 - t;
+    Vector3 tangent = points[std::min(i + 1, n - 1)] - points[i > 0 ? i - 1 : 0];
+    Vector3 facing =
+        style.Alignment() == LineAlignment::TransformZ && zAxisOf ? zAxisOf->Forward() : cameraPosition - points[i];
+    Vector3 side = Vector3::Cross(tangent, facing).Normalized() * (style.WidthAt(t) * 0.5f);
+    Color c = style.ColorAt(t);
+    ring.push_back(Gl::MakeVertex(points[i] - side, {t, 0}, c));
+    ring.push_back(Gl::MakeVertex(points[i] + side, {t, 1}, c));
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const Vertex& a = ring[i * 2];
+    const Vertex& b = ring[i * 2 + 1];
+    const Vertex& c = ring[i * 2 + 2];
+    const Vertex& d = ring[i * 2 + 3];
+    out.insert(out.end(), {a, b, d, a, d, c});
+  }
+}
+
+}  // namespace
+
+GlBackend::GlBackend() = default;
+
+std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
+  std::unique_ptr<GlBackend> b(new GlBackend);
+  b->lit_ = std::make_unique<Program>();
+  b->unlit_ = std::make_unique<Program>();
+  b->sky_ = std::make_unique<Program>();
+  if (!b->lit_->Build("Standard", Gl::kSurfaceVertex, Gl::kLitFragment, error) ||
+      !b->unlit_->Build("Unlit", Gl::kSurfaceVertex, Gl::kUnlitFragment, error) ||
+      !b->sky_->Build("Skybox/Procedural", Gl::kSkyVertex, Gl::kSkyFragment, error))
+    return nullptr;
+  b->meshes_ = std::make_unique<Gl::MeshCache>();
+  b->textures_ = std::make_unique<Gl::TextureCache>();
+  b->stream_ = std::make_unique<Gl::StreamBuffer>();
+  b->canvas_ = std::make_unique<Gl::CanvasPainter>(*b->unlit_, *b->textures_, *b->stream_);
+  glGenVertexArrays(1, &b->emptyVao_);
+  return b;
+}
+
+GlBackend::~GlBackend() {
+  // The GUI's renderer lives in its context; leave it be if that has gone with its world.
+  if (gui_ && world_ && !world_->IsDestroying()) {
+    GuiSystem* gui = world_->FindSystem<GuiSystem>();
+    if (gui && gui->Context() == gui_) {
+      ImGuiContext* previous = ImGui::GetCurrentContext();
+      ImGui::SetCurrentContext(gui_);
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui::SetCurrentContext(previous == gui_ ? nullptr : previous);
+    }
+  }
+  canvas_.reset();
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colour_) glDeleteTextures(1, &colour_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+void GlBackend::SetPresentTarget(unsigned framebuffer, int width, int height) {
+  presentFbo_ = framebuffer;
+  presentWidth_ = width;
+  presentHeight_ = height;
+}
+
+void GlBackend::EnsureFrame(int width, int height) {
+  if (fbo_ && width == width_ && height == height_) return;
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glGenTextures(1, &colour_);
+    glGenRenderbuffers(1, &depth_);
+  }
+  width_ = width, height_ = height;
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  drawn_ = false;
+}
+
+void GlBackend::DrawFrame(RenderSystem& scene) {
+  world_ = &scene.GetWorld();
+  const ScreenState& screen = scene.Settings().screen;
+  const int width = std::max(screen.width, 1), height = std::max(screen.height, 1);
+  EnsureFrame(width, height);
+  drawCalls_ = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  std::vector<Camera*> cameras = scene.Cameras();
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
+  for (Camera* camera : cameras) DrawCamera(scene, *camera);
+
+  drawCalls_ += canvas_->Paint(*world_, width, height);
+  DrawGui(*world_);
+  drawn_ = true;
+  Present();
+  // Let go of the copies of meshes and textures that are gone, now and then.
+  if (++frames_ % 300 == 0) {
+    meshes_->Sweep();
+    textures_->Sweep();
+  }
+}
+
+void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
+  const Rect pr = camera.PixelRect();
+  const int x = static_cast<int>(std::lround(pr.x)), y = static_cast<int>(std::lround(pr.y));
+  const int w = static_cast<int>(std::lround(pr.width)), h = static_cast<int>(std::lround(pr.height));
+  if (w <= 0 || h <= 0) return;
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  const Color bg = camera.BackgroundColor();
+  glClearColor(bg.r, bg.g, bg.b, bg.a);
+  const Material* sky = scene.Settings().skybox.get();
+  switch (camera.ClearFlags()) {
+    case CameraClearFlags::Skybox:  // the sky itself is drawn after the opaque renderers
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::SolidColor:
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
+  const Vector3 eye = camera.transform()->Position();
+
+  std::vector<Item> opaque, transparent;
+  for (Renderer* r : scene.Renderers()) {
+    if (!camera.IsVisible(*r)) continue;
+    Item item;
+    item.renderer = r;
+    const auto& mats = r->sharedMaterials();
+    item.material = mats.empty() ? nullptr : mats[0].get();
+    item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
+    item.distance = (r->bounds().center - eye).SqrMagnitude();
+    (item.queue > RenderQueue::AlphaTest + 50 ? transparent : opaque).push_back(item);
+  }
+  for (ParticleSystem* p : scene.ParticleSystems()) {
+    if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
+    Item item;
+    item.particles = p;
+    item.queue = RenderQueue::Transparent;
+    item.distance = (p->transform()->Position() - eye).SqrMagnitude();
+    transparent.push_back(item);
+  }
+  std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+  });
+  std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
+  });
+
+  // The brightest directional light is the sun; point and spot lights reach what they range over.
+  const Light* sun = nullptr;
+  std::vector<const Light*> local;
+  for (const Light* l : scene.Lights()) {
+    if (l->Type() == LightType::Directional) {
+      if (!sun || l->Intensity() > sun->Intensity()) sun = l;
+    } else if (l->Type() == LightType::Point || l->Type() == LightType::Spot) {
+      local.push_back(l);
+    }
+  }
+  const FogSettings& fog = scene.Settings().fog;
+  for (Program* p : {lit_.get(), unlit_.get()}) {
+    p->Use();
+    p->Set("uViewProjection", viewProjection);
+    p->Set("uCameraPosition", eye);
+    p->Set("uMainTex", 0);
+    p->Set("uFogMode", fog.enabled ? static_cast<int>(fog.mode) : 0);
+    p->Set("uFogColor", fog.color);
+    glUniform3f(p->Uniform("uFogParams"), fog.startDistance, fog.endDistance, fog.density);
+  }
+  lit_->Use();
+  lit_->Set("uAmbient", kAmbient);
+  if (sun) {
+    Color c = sun->GetColor();
+    lit_->Set("uSunDirection", sun->transform()->Forward().Normalized());
+    lit_->Set("uSunColor", Vector3{c.r, c.g, c.b} * sun->Intensity());
+  } else {
+    lit_->Set("uSunDirection", Vector3{0, -1, 0});
+    lit_->Set("uSunColor", Vector3{});
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CW);  // meshes wind clockwise seen from the front
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+
+  auto surfaceOf = [&](const Material* m) {
+    Surface s;
+    if (!m) return s;
+    const std::string& name = m->GetShader()->Name();
+    if (name == "Hidden/InternalError") return s;
+    if (name == "Unlit/Color") {
+      s.look = Look::UnlitColor;
+    } else if (name == "Unlit/Texture") {
+      s.look = Look::UnlitTexture;
+    } else if (name == "Sprites/Default" || name == "Particles/Standard Unlit") {
+      s.look = Look::Tinted;
+    } else {
+      s.look = Look::Lit;
+      if (name != "Standard" && warnedShaders_.insert(name).second)
+        Log::Warning("Render: shader '{0}' has no OpenGL program; drawn as Standard", name);
+    }
+    s.color = s.look == Look::UnlitTexture ? Color::White() : ColorOr(*m, Color::White());
+    if (s.look != Look::UnlitColor && m->HasProperty("_MainTex")) s.texture = m->mainTexture();
+    if (s.look == Look::Lit && m->HasProperty("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");
+    return s;
+  };
+  auto use = [&](const Surface& s, const Matrix4x4& model) -> Program& {
+    Program& p = s.look == Look::Lit ? *lit_ : *unlit_;
+    p.Use();
+    p.Set("uModel", model);
+    p.Set("uNormalMatrix", NormalMatrix(model));
+    p.Set("uColor", s.color);
+    if (s.look == Look::Lit) p.Set("uEmission", s.emission);
+    glBindTexture(GL_TEXTURE_2D, s.texture ? textures_->Get(s.texture) : textures_->White());
+    return p;
+  };
+  auto setLocalLights = [&](const Bounds& bounds) {
+    int n = 0;
+    for (const Light* l : local) {
+      if (n == Gl::kMaxLights) break;
+      Vector3 pos = l->transform()->Position();
+      if ((pos - bounds.center).Magnitude() - bounds.extents.Magnitude() > l->Range()) continue;
+      Color c = l->GetColor();
+      float cone = l->Type() == LightType::Spot ? std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad) : -2.0f;
+      Vector3 dir = l->transform()->Forward().Normalized();
+      const float k = l->Intensity();
+      glUniform4f(lit_->Uniform(kLightPosition[n]), pos.x, pos.y, pos.z, l->Range());
+      glUniform4f(lit_->Uniform(kLightColor[n]), c.r * k, c.g * k, c.b * k, cone);
+      glUniform3f(lit_->Uniform(kLightDirection[n]), dir.x, dir.y, dir.z);
+      ++n;
+    }
+    lit_->Set("uLightCount", n);
+  };
+
+  std::vector<Vertex> stream;
+  auto drawStream = [&](const Surface& s, const Matrix4x4& model) {
+    if (stream.empty()) return;
+    Surface unlit = s;
+    if (unlit.look == Look::Lit) unlit.look = Look::Tinted;  // flat strips and quads are not lit here
+    glDisable(GL_CULL_FACE);
+    use(unlit, model);
+    stream_->Upload(stream);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
+    ++drawCalls_;
+    stream.clear();
+  };
+
+  auto draw = [&](const Item& item) {
+    if (ParticleSystem* ps = item.particles) {
+      const Vector3 right = camera.transform()->Right(), up = camera.transform()->Up();
+      for (const Particle& p : ps->Particles()) {
+        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        Vertex a = Gl::MakeVertex(p.position - r - u, {0, 0}, p.color);
+        Vertex b = Gl::MakeVertex(p.position - r + u, {0, 1}, p.color);
+        Vertex c = Gl::MakeVertex(p.position + r + u, {1, 1}, p.color);
+        Vertex d = Gl::MakeVertex(p.position + r - u, {1, 0}, p.color);
+        stream.insert(stream.end(), {a, b, c, a, c, d});
+      }
+      Surface s;
+      s.look = Look::Tinted;
+      s.color = Color::White();
+      drawStream(s, Matrix4x4::Identity());
+      return;
+    }
+    Renderer* r = item.renderer;
+    if (auto* line = dynamic_cast<LineRenderer*>(r)) {
+      std::vector<Vector3> points;
+      for (int i = 0; i < line->PositionCount(); ++i) points.push_back(line->WorldPosition(i));
+      if (line->Loop() && !points.empty()) points.push_back(points.front());
+      AddStrip(stream, points, *line, false, eye, line->transform());
+      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
+      drawStream(s, Matrix4x4::Identity());
+      return;
+    }
+    if (auto* trail = dynamic_cast<TrailRenderer*>(r)) {
+      std::vector<Vector3> points;
+      for (int i = 0; i < trail->PositionCount(); ++i) points.push_back(trail->GetPosition(i));
+      AddStrip(stream, points, *trail, true, eye, trail->transform());
+      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
+      drawStream(s, Matrix4x4::Identity());
+      return;
+    }
+    if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
+      const auto& sp = sprite->sprite();
+      if (!sp) return;
+      Rect rect = sp->GetRect();
+      const float ppu = sp->PixelsPerUnit() > 0 ? sp->PixelsPerUnit() : 100;
+      const float sw = rect.width / ppu, sh = rect.height / ppu;
+      float x0 = -sp->Pivot().x * sw, x1 = x0 + sw, y0 = -sp->Pivot().y * sh, y1 = y0 + sh;
+      if (sprite->FlipX()) std::swap(x0, x1);
+      if (sprite->FlipY()) std::swap(y0, y1);
+      Rect uv(0, 0, 1, 1);
+      if (const auto& tex = sp->GetTexture(); tex && tex->Width() > 0 && tex->Height() > 0) {
+        const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+        uv = Rect(rect.x / tw, rect.y / th, rect.width / tw, rect.height / th);
+      }
+      const Color c = sprite->GetColor();
+      Vertex a = Gl::MakeVertex({x0, y0, 0}, {uv.XMin(), uv.YMin()}, c);
+      Vertex b = Gl::MakeVertex({x0, y1, 0}, {uv.XMin(), uv.YMax()}, c);
+      Vertex cc = Gl::MakeVertex({x1, y1, 0}, {uv.XMax(), uv.YMax()}, c);
+      Vertex d = Gl::MakeVertex({x1, y0, 0}, {uv.XMax(), uv.YMin()}, c);
+      stream.insert(stream.end(), {a, b, cc, a, cc, d});
+      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
+      s.texture = sp->GetTexture();
+      drawStream(s, sprite->transform()->LocalToWorldMatrix());
+      return;
+    }
+    std::shared_ptr<Mesh> mesh;
+    Matrix4x4 model = r->transform()->LocalToWorldMatrix();
+    if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+      // No skinning: the mesh rides rigidly on its root bone.
+      mesh = skinned->sharedMesh();
+      if (Transform* root = skinned->RootBone()) model = root->LocalToWorldMatrix();
+    } else if (auto* filter = r->GetComponent<MeshFilter>()) {
+      mesh = filter->sharedMesh();
+    }
+    if (!mesh || mesh->TriangleCount() == 0) return;
+    const Gl::GpuMesh& gpu = meshes_->Get(mesh);
+    Surface s = surfaceOf(item.material);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(Determinant3(model) < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns faces round
+    use(s, model);
+    if (s.look == Look::Lit) setLocalLights(r->bounds());
+    glBindVertexArray(gpu.vao);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  };
+
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const Item& item : opaque) draw(item);
+  // The sky at the far plane, only where nothing opaque stands: no shading of hidden sky.
+  if (camera.ClearFlags() == CameraClearFlags::Skybox && sky) {
+    DrawSky(camera, sky, scene);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  }
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Item& item : transparent) draw(item);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+}
+
+void GlBackend::DrawSky(const Camera& camera, const Material* sky, RenderSystem& scene) {
+  const Light* sun = nullptr;
+  for (const Light* l : scene.Lights())
+    if (l->Type() == LightType::Directional && (!sun || l->Intensity() > sun->Intensity())) sun = l;
+  sky_->Use();
+  const Matrix4x4 vp = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
+  sky_->Set("uInverseViewProjection", vp.Inverse());
+  auto colour = [&](const char* name, Color fallback) {
+    return sky->HasProperty(name) ? sky->GetColor(name) : fallback;
+  };
+  auto number = [&](const char* name, float fallback) {
+    return sky->HasProperty(name) ? sky->GetFloat(name) : fallback;
+  };
+  sky_->Set("uSkyTint", colour("_SkyTint", Color(0.5f, 0.5f, 0.5f, 1)));
+  sky_->Set("uGround", colour("_GroundColor", Color(0.369f, 0.349f, 0.341f, 1)));
+  sky_->Set("uExposure", number("_Exposure", 1.3f));
+  sky_->Set("uSunSize", number("_SunSize", 0.04f));
+  if (sun) {
+    Color c = sun->GetColor();
+    sky_->Set("uSunDirection", sun->transform()->Forward().Normalized());
+    sky_->Set("uSunColor", Vector3{c.r, c.g, c.b} * sun->Intensity());
+  } else {
+    sky_->Set("uSunDirection", Vector3{0, -1, 0});
+    sky_->Set("uSunColor", Vector3{});
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls_;
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+void GlBackend::DrawGui(World& world) {
+  GuiSystem* gui = world.FindSystem<GuiSystem>();
+  if (!gui) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui->Context());
+  if (gui_ != gui->Context()) {
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    gui_ = gui->Context();
+  }
+  ImDrawData* data = ImGui::GetDrawData();
+  if (data && data->Valid && data->CmdListsCount > 0) {
+    ImGui_ImplOpenGL3_NewFrame();
+    // The screen is already in frame-buffer pixels.
+    data->FramebufferScale = ImVec2(1, 1);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    for (int i = 0; i < data->CmdListsCount; ++i) drawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
+  }
+  ImGui::SetCurrentContext(previous);
+}
+
+void GlBackend::Present() {
+  const int w = presentWidth_ >= 0 ? presentWidth_ : width_;
+  const int h = presentHeight_ >= 0 ? presentHeight_ : height_;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, presentFbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                    w == width_ && h == height_ ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlBackend::ReadFrame(PixelImage& out, std::string& error) {
+  if (!drawn_) {
+    error = "no frame has been drawn yet";
+    return false;
+  }
+  out = PixelImage(width_, height_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  out.FlipVertically();
+  // A screen has no transparency, whatever alpha the cameras cleared to.
+  for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,67 @@
+#pragma once
+// The desktop renderer on OpenGL 3.3 core: draws the world's render state camera by camera, then
+// the screen-space canvases and the immediate-mode GUI, into an off-screen frame that is shown in
+// the window and kept for ReadFrame. Needs a current GL context (DesktopWindow makes one).
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/render/RenderSystem.h"
+
+struct ImGuiContext;
+
+namespace Engine {
+
+class Camera;
+class Renderer;
+
+namespace Gl {
+class Program;
+class MeshCache;
+class TextureCache;
+class StreamBuffer;
+class CanvasPainter;
+}  // namespace Gl
+
+class GlBackend final : public RenderBackend {
+ public:
+  // Null with the reason when a program does not build on this context.
+  static std::unique_ptr<GlBackend> Create(std::string& error);
+  ~GlBackend() override;
+
+  std::string_view Name() const override { return "opengl"; }
+  void DrawFrame(RenderSystem& scene) override;
+  bool ReadFrame(PixelImage& out, std::string& error) override;
+
+  // The draw calls of the last frame (3D, interface and GUI lists), for benchmarks.
+  int DrawCalls() const { return drawCalls_; }
+  // The frame buffer the window shows: the back buffer of the context, 0.
+  void SetPresentTarget(unsigned framebuffer, int width, int height);
+
+ private:
+  GlBackend();
+  struct Frame;
+  void EnsureFrame(int width, int height);
+  void DrawCamera(RenderSystem& scene, Camera& camera);
+  void DrawSky(const Camera& camera, const Material* sky, RenderSystem& scene);
+  void DrawGui(World& world);
+  void Present();
+
+  std::unique_ptr<Gl::Program> lit_, unlit_, sky_;
+  std::unique_ptr<Gl::MeshCache> meshes_;
+  std::unique_ptr<Gl::TextureCache> textures_;
+  std::unique_ptr<Gl::StreamBuffer> stream_;
+  std::unique_ptr<Gl::CanvasPainter> canvas_;
+  unsigned fbo_ = 0, colour_ = 0, depth_ = 0, emptyVao_ = 0;
+  int width_ = 0, height_ = 0;
+  bool drawn_ = false;
+  unsigned presentFbo_ = 0;
+  int presentWidth_ = -1, presentHeight_ = -1;
+  int drawCalls_ = 0;
+  std::int64_t frames_ = 0;
+  std::set<std::string, std::less<>> warnedShaders_;
+  World* world_ = nullptr;
+  ImGuiContext* gui_ = nullptr;  // the GUI context the ImGui renderer was set up on
+};
+
+}  // namespace Engine

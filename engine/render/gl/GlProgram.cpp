@@ -1,0 +1,213 @@
+#include "engine/render/gl/GlProgram.h"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+namespace Engine::Gl {
+namespace {
+
+std::string InfoLog(GLuint object, bool program) {
+  GLint length = 0;
+  if (program)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1));
+  if (program)
+    glGetProgramInfoLog(object, length, nullptr, text.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, text.data());
+  return text.data();
+}
+
+GLuint CompileStage(GLenum stage, const char* source, std::string& error) {
+  GLuint s = glCreateShader(stage);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    error = InfoLog(s, false);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+Program::~Program() {
+  if (id_) glDeleteProgram(id_);
+}
+
+bool Program::Build(std::string_view name, const char* vertex, const char* fragment, std::string& error) {
+  std::string why;
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, why);
+  GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragment, why) : 0;
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    error = fmt::format("the {} program did not compile: {}", name, why);
+    return false;
+  }
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs);
+  glAttachShader(id_, fs);
+  glBindAttribLocation(id_, kPosition, "aPosition");
+  glBindAttribLocation(id_, kNormal, "aNormal");
+  glBindAttribLocation(id_, kUv, "aUv");
+  glBindAttribLocation(id_, kColor, "aColor");
+  glLinkProgram(id_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = fmt::format("the {} program did not link: {}", name, InfoLog(id_, true));
+    return false;
+  }
+  return true;
+}
+
+GLint Program::Uniform(const char* name) {
+  auto it = uniforms_.find(name);
+  if (it != uniforms_.end()) return it->second;
+  GLint loc = glGetUniformLocation(id_, name);
+  uniforms_.emplace(name, loc);
+  return loc;
+}
+
+const char* const kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(uNormalMatrix) * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Fog as RenderSettings::FogVisibility works it out, by the distance from the camera.
+#define VANTAGE_FOG_GLSL                                                \
+  "uniform int uFogMode;\n"                                             \
+  "uniform vec4 uFogColor;\n"                                           \
+  "uniform vec3 uFogParams;\n" /* start, end, density */                \
+  "uniform vec3 uCameraPosition;\n"                                     \
+  "vec3 applyFog(vec3 c) {\n"                                           \
+  "  if (uFogMode == 0) return c;\n"                                    \
+  "  float d = length(vWorld - uCameraPosition);\n"                     \
+  "  float v = 1.0;\n"                                                  \
+  "  if (uFogMode == 1) {\n"                                            \
+  "    float span = uFogParams.y - uFogParams.x;\n"                     \
+  "    v = span <= 0.0 ? (d < uFogParams.y ? 1.0 : 0.0)\n"              \
+  "                    : clamp((uFogParams.y - d) / span, 0.0, 1.0);\n" \
+  "  } else if (uFogMode == 2) {\n"                                     \
+  "    v = clamp(exp(-uFogParams.z * d), 0.0, 1.0);\n"                  \
+  "  } else {\n"                                                        \
+  "    float x = uFogParams.z * d;\n"                                   \
+  "    v = clamp(exp(-x * x), 0.0, 1.0);\n"                             \
+  "  }\n"                                                               \
+  "  return mix(uFogColor.rgb, c, v);\n"                                \
+  "}\n"
+
+const char* const kLitFragment =
+    "#version 330 core\n"
+    "in vec3 vWorld;\n"
+    "in vec3 vNormal;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "uniform vec4 uColor;\n"
+    "uniform vec4 uEmission;\n"
+    "uniform sampler2D uMainTex;\n"
+    "uniform vec3 uAmbient;\n"
+    "uniform vec3 uSunDirection;\n" /* the way the light travels */
+    "uniform vec3 uSunColor;\n"
+    "uniform int uLightCount;\n"
+    "uniform vec4 uLightPosition[8];\n" /* xyz, range */
+    "uniform vec4 uLightColor[8];\n"    /* rgb times intensity, spot cosine (or -2 for a point) */
+    "uniform vec3 uLightDirection[8];\n" VANTAGE_FOG_GLSL
+    "void main() {\n"
+    "  vec4 base = uColor * texture(uMainTex, vUv) * vColor;\n"
+    "  vec3 n = normalize(vNormal);\n"
+    "  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);\n"
+    "  for (int i = 0; i < uLightCount; ++i) {\n"
+    "    vec3 toLight = uLightPosition[i].xyz - vWorld;\n"
+    "    float d = length(toLight);\n"
+    "    float range = max(uLightPosition[i].w, 1e-4);\n"
+    "    float fall = clamp(1.0 - (d * d) / (range * range), 0.0, 1.0);\n"
+    "    vec3 l = toLight / max(d, 1e-4);\n"
+    "    float cone = 1.0;\n"
+    "    if (uLightColor[i].w > -1.5) {\n"
+    "      float c = dot(-l, uLightDirection[i]);\n"
+    "      cone = smoothstep(uLightColor[i].w, mix(uLightColor[i].w, 1.0, 0.2), c);\n"
+    "    }\n"
+    "    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;\n"
+    "  }\n"
+    "  fragColor = vec4(applyFog(base.rgb * light + uEmission.rgb), base.a);\n"
+    "}\n";
+
+const char* const kUnlitFragment =
+    "#version 330 core\n"
+    "in vec3 vWorld;\n"
+    "in vec3 vNormal;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "uniform vec4 uColor;\n"
+    "uniform sampler2D uMainTex;\n" VANTAGE_FOG_GLSL
+    "void main() {\n"
+    "  vec4 base = uColor * texture(uMainTex, vUv) * vColor;\n"
+    "  fragColor = vec4(applyFog(base.rgb), base.a);\n"
+    "}\n";
+
+#undef VANTAGE_FOG_GLSL
+
+const char* const kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vDirection = far.xyz / far.w - near.xyz / near.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// From the ground colour below the horizon through a bright haze to the tint overhead, with the
+// sun's disc; exposure scales it all.
+const char* const kSkyFragment = R"(#version 330 core
+in vec3 vDirection;
+out vec4 fragColor;
+uniform vec4 uSkyTint;
+uniform vec4 uGround;
+uniform float uExposure;
+uniform float uSunSize;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+void main() {
+  vec3 d = normalize(vDirection);
+  vec3 zenith = uSkyTint.rgb * vec3(0.55, 0.75, 1.1);
+  vec3 horizon = mix(vec3(0.85, 0.88, 0.92), uSkyTint.rgb, 0.35);
+  vec3 sky = d.y >= 0.0 ? mix(horizon, zenith, pow(d.y, 0.5)) : mix(horizon, uGround.rgb, clamp(-d.y * 8.0, 0.0, 1.0));
+  float sun = dot(d, -uSunDirection);
+  float disc = smoothstep(cos(uSunSize * 2.0), cos(uSunSize * 1.5), sun);
+  sky += uSunColor * disc * step(0.0, d.y + 0.05);
+  fragColor = vec4(sky * uExposure * 0.8, 1.0);
+}
+)";
+
+}  // namespace Engine::Gl
