@@ -78,6 +78,10 @@ enum class CurveProperty {
   Active,  // the object's active flag, on at 0.5 and above
 };
 
+class GameObject;
+// Writes one curve's value into the object it animates.
+void ApplyCurveProperty(GameObject* go, CurveProperty p, float v);
+
 struct FloatKey {
   float time = 0;
   float value = 0;

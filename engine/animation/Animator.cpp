@@ -99,42 +99,6 @@ Quaternion Scaled(Quaternion q, float w) { return {q.x * w, q.y * w, q.z * w, q.
   return FastNormalize(s);
 }
 
-void ApplyProperty(GameObject* go, CurveProperty p, float v) {
-  Transform* t = go->transform();
-  switch (p) {
-    case CurveProperty::PositionX:
-    case CurveProperty::PositionY:
-    case CurveProperty::PositionZ: {
-      Vector3 lp = t->LocalPosition();
-      lp[static_cast<int>(p) - static_cast<int>(CurveProperty::PositionX)] = v;
-      t->SetLocalPosition(lp);
-      break;
-    }
-    case CurveProperty::RotationX:
-    case CurveProperty::RotationY:
-    case CurveProperty::RotationZ: {
-      Vector3 e = t->LocalEulerAngles();
-      e[static_cast<int>(p) - static_cast<int>(CurveProperty::RotationX)] = v;
-      t->SetLocalEulerAngles(e);
-      break;
-    }
-    case CurveProperty::ScaleX:
-    case CurveProperty::ScaleY:
-    case CurveProperty::ScaleZ: {
-      Vector3 s = t->LocalScale();
-      s[static_cast<int>(p) - static_cast<int>(CurveProperty::ScaleX)] = v;
-      t->SetLocalScale(s);
-      break;
-    }
-    case CurveProperty::Alpha:
-      if (auto* g = go->GetComponent<CanvasGroup>()) g->alpha = v;
-      break;
-    case CurveProperty::Active:
-      if (go->ActiveSelf() != (v >= 0.5f)) go->SetActive(v >= 0.5f);
-      break;
-  }
-}
-
 }  // namespace
 
 void StateBehaviours::Register(std::string name, Factory factory) {
@@ -1115,7 +1079,7 @@ void Animator::ApplyPose() {
   }
   for (const auto& p : properties_)
     if (p.weight > 0)
-      if (GameObject* go = p.object.Get()) ApplyProperty(go, p.property, p.sum / p.weight);
+      if (GameObject* go = p.object.Get()) ApplyCurveProperty(go, p.property, p.sum / p.weight);
 }
 
 void Animator::RunIK(int li) {

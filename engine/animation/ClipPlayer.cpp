@@ -88,32 +88,7 @@ void ClipPlayer::Sample(const AnimationClip& clip, const Binding& b, float t) {
   for (std::size_t i = 0; i < clip.curves.size(); ++i) {
     GameObject* go = b.curves[i].Get();
     if (!go) continue;
-    const float v = clip.curves[i].Evaluate(t);
-    Transform* tr = go->transform();
-    switch (clip.curves[i].property) {
-      case CurveProperty::Alpha:
-        if (auto* g = go->GetComponent<CanvasGroup>()) g->alpha = v;
-        break;
-      case CurveProperty::Active:
-        if (go->ActiveSelf() != (v >= 0.5f)) go->SetActive(v >= 0.5f);
-        break;
-      default: {
-        const int p = static_cast<int>(clip.curves[i].property);
-        if (p <= static_cast<int>(CurveProperty::PositionZ)) {
-          Vector3 lp = tr->LocalPosition();
-          lp[p] = v;
-          tr->SetLocalPosition(lp);
-        } else if (p <= static_cast<int>(CurveProperty::RotationZ)) {
-          Vector3 e = tr->LocalEulerAngles();
-          e[p - static_cast<int>(CurveProperty::RotationX)] = v;
-          tr->SetLocalEulerAngles(e);
-        } else {
-          Vector3 s = tr->LocalScale();
-          s[p - static_cast<int>(CurveProperty::ScaleX)] = v;
-          tr->SetLocalScale(s);
-        }
-      }
-    }
+    ApplyCurveProperty(go, clip.curves[i].property, clip.curves[i].Evaluate(t));
   }
 }
 

@@ -65,22 +65,27 @@ void DefaultConfig::LoadDefault() {
   Config::LoadDefault();
 }
 
+namespace {
+// The keys every following camera reads, "FOV" to "DeadZone"; the flight table has no
+// "DefaultYRotation".
+TableBuilder& FollowKeys(TableBuilder& b, float fov, bool withDefaultYRotation) {
+  b.Range("FOV", fov, 20, 100)
+      .Range("Distance", 2, 0, 10)
+      .Range("RotationSpeedX", 8, 0, 10)
+      .Range("RotationSpeedY", 5, 0, 10)
+      .Range("RotationYMax", 80, 0, 80)
+      .Range("RotationYMin", -80, -80, 0)
+      .Vec3("TargetOffset", {0, 0, 0})
+      .Range("FollowCoef", 1, 0, 10)
+      .Range("Spring", 0, 0, 1);
+  if (withDefaultYRotation) b.Range("DefaultYRotation", 0, -80, 80);
+  return b.Range("AutoYRotation", 0, 0, 1).Vec2("DeadZone", {0, 0});
+}
+}  // namespace
+
 void ThirdPersonConfig::BuildTables() {
-  ParamTable defaults = TableBuilder()
-                            .Range("FOV", 60, 20, 100)
-                            .Range("Distance", 2, 0, 10)
-                            .Range("RotationSpeedX", 8, 0, 10)
-                            .Range("RotationSpeedY", 5, 0, 10)
-                            .Range("RotationYMax", 80, 0, 80)
-                            .Range("RotationYMin", -80, -80, 0)
-                            .Vec3("TargetOffset", {0, 0, 0})
-                            .Range("FollowCoef", 1, 0, 10)
-                            .Range("Spring", 0, 0, 1)
-                            .Range("DefaultYRotation", 0, -80, 80)
-                            .Range("AutoYRotation", 0, 0, 1)
-                            .Vec2("DeadZone", {0, 0})
-                            .Bool("Orthographic", false)
-                            .Take();
+  TableBuilder b;
+  ParamTable defaults = FollowKeys(b, 60, true).Bool("Orthographic", false).Take();
   const ModeChange still{"FollowCoef", 0};
   AddModes(Params, std::move(defaults),
            {{"Crouch", {}},
@@ -111,21 +116,9 @@ TableBuilder& AutoTurnKeys(TableBuilder& b) {
 }  // namespace
 
 namespace {
-// The vehicle and flight tables share every key but the vehicle's "DefaultYRotation".
 ParamTable FollowTable(float fov, bool withDefaultYRotation) {
   TableBuilder b;
-  b.Range("FOV", fov, 20, 100)
-      .Range("Distance", 2, 0, 10)
-      .Range("RotationSpeedX", 8, 0, 10)
-      .Range("RotationSpeedY", 5, 0, 10)
-      .Range("RotationYMax", 80, 0, 80)
-      .Range("RotationYMin", -80, -80, 0)
-      .Vec3("TargetOffset", {0, 0, 0})
-      .Range("FollowCoef", 1, 0, 10)
-      .Range("Spring", 0, 0, 1);
-  if (withDefaultYRotation) b.Range("DefaultYRotation", 0, -80, 80);
-  b.Range("AutoYRotation", 0, 0, 1).Vec2("DeadZone", {0, 0});
-  return AutoTurnKeys(b).Take();
+  return AutoTurnKeys(FollowKeys(b, fov, withDefaultYRotation)).Take();
 }
 }  // namespace
 
