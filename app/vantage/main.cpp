@@ -52,14 +52,14 @@ bool ParseNumber(std::string_view text, T& out) {
 // What an option does with its value (flags get none); an error text refuses the command line.
 using Apply = std::optional<std::string> (*)(Options&, std::string_view);
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   const char* value;  // the value's name in the usage, or nullptr for a flag
   const char* help;
   Apply apply;
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--headless", nullptr, "run without a window",
      [](Options& o, std::string_view) -> std::optional<std::string> {
        o.headless = true;
@@ -153,18 +153,18 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
       std::fputs(Usage().c_str(), stdout);
       return kExitOk;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionRow* row = nullptr;
     for (const auto& candidate : kOptions)
-      if (a == candidate.name) spec = &candidate;
-    if (!spec) {
+      if (a == candidate.name) row = &candidate;
+    if (!row) {
       std::fprintf(stderr, "vantage: unknown option '%s'\n%s", argv[i], Usage().c_str());
       return kExitUsage;
     }
     std::optional<std::string> error;
-    if (spec->value && i + 1 >= argc)
-      error = std::string(spec->name) + " needs a value (" + spec->value + ")";
+    if (row->value && i + 1 >= argc)
+      error = std::string(row->name) + " needs a value (" + row->value + ")";
     else
-      error = spec->apply(o, spec->value ? std::string_view(argv[++i]) : std::string_view());
+      error = row->apply(o, row->value ? std::string_view(argv[++i]) : std::string_view());
     if (error) {
       std::fprintf(stderr, "vantage: %s\n%s", error->c_str(), Usage().c_str());
       return kExitUsage;

@@ -266,10 +266,13 @@ void ThirdPersonCameraMode::UpdateDir() {
 
 void ThirdPersonCameraMode::UpdateAutoAim() {
   const Weapons::TargetManager* aiming = Weapons::TargetManager::instance();
-  if (!aiming || !Weapons::TargetManager::UseAutoAim()) return;
+  if (!aiming) return;
   const Transform* aimTarget = aiming->AutoAimTarget.Get();
-  if (aimTarget && !aimTarget->gameObject()->ActiveInHierarchy()) return;
   const bool aiming_ = Pressed(InputManager.Get(), Input::InputType::Aim) && aimTarget;
+  // Idle and not aiming, nothing below would change: the stored switch is read only when it matters.
+  if (!aiming_ && !currentAutoAimPerformed) return;
+  if (!Weapons::TargetManager::UseAutoAim()) return;
+  if (aimTarget && !aimTarget->gameObject()->ActiveInHierarchy()) return;
   if (currentAutoAimPerformed) {
     if (!aiming_) {
       currentAutoAimPerformed = false;
