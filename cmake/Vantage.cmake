@@ -5,8 +5,20 @@ target_include_directories(vantage_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(vantage_options INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+# Every test program links the whole game, so full debug info in each would take gigabytes:
+# the sections are compressed, and the sanitizer build keeps line tables only (enough for its
+# stack traces) and is lightly optimised, which also halves its size.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -gz)
+check_cxx_source_compiles("int main() { return 0; }" VANTAGE_HAS_GZ)
+unset(CMAKE_REQUIRED_FLAGS)
+if(VANTAGE_HAS_GZ)
+  target_compile_options(vantage_options INTERFACE -gz)
+  target_link_options(vantage_options INTERFACE -gz)
+endif()
 if(VANTAGE_SANITIZE)
-  target_compile_options(vantage_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(vantage_options INTERFACE -O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
   target_link_options(vantage_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VANTAGE_FUZZ)
