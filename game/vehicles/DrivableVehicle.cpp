@@ -1,5 +1,6 @@
 #include "game/vehicles/DrivableVehicle.h"
 
+#include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace Game::Vehicle {
