@@ -1,7 +1,9 @@
 #pragma once
 // The game scene's hub. It grows with the hub itself; so far it holds the debug switch and the
-// flag that says the player is not on foot behind the third-person camera.
+// flag that says the player is not on foot behind the third-person camera, and the player's death offer.
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/math/Vector.h"
 
 namespace Game::Managers {
 
@@ -15,6 +17,10 @@ class GameManager : public Engine::Component {
 
   // False while the third-person camera mode is enabled, true while another mode is.
   bool playerIsDriving = false;
+  // Where the player fell, kept while its revive offer is open.
+  Engine::Vector3 playerPos;
+  // The revive offer shown when the player's health runs out; none until the hub's panels land.
+  Engine::Ref<Engine::GameObject> playerDeathRewardedPanel;
 
   void Awake() override;
   void OnDestroy() override;
