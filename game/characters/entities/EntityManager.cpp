@@ -21,11 +21,6 @@ void EntityManager::OnDeath(HitEntity* entity) {
 void EntityManager::Forget(HitEntity* entity) {
   living.erase(entity);
   killed.erase(entity);
-  players.erase(entity);
-}
-
-void EntityManager::RegisterPlayer(HitEntity* entity) {
-  if (entity) players.insert(entity);
 }
 
 }  // namespace Game::Character

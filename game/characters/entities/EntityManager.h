@@ -17,9 +17,6 @@ class EntityManager {
   void OnDeath(HitEntity* entity);
   // Forgets the entity, for one that is destroyed.
   void Forget(HitEntity* entity);
-  // Adds a player (the player's set-up).
-  void RegisterPlayer(HitEntity* entity);
-  bool IsPlayer(const HitEntity* entity) const { return players.contains(const_cast<HitEntity*>(entity)); }
 
   bool IsLiving(const HitEntity* entity) const { return living.contains(const_cast<HitEntity*>(entity)); }
   bool IsKilled(const HitEntity* entity) const { return killed.contains(const_cast<HitEntity*>(entity)); }
@@ -29,7 +26,6 @@ class EntityManager {
  private:
   std::unordered_set<HitEntity*> living;
   std::unordered_set<HitEntity*> killed;
-  std::unordered_set<HitEntity*> players;
 };
 
 }  // namespace Game::Character
