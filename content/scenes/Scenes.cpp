@@ -15,6 +15,7 @@
 #include "content/scenes/SceneAudio.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Props.h"
+#include "content/templates/Ragdolls.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -137,6 +138,7 @@ void Install(World& world) {
   QualitySettings::SetNames(
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
+  RegisterRagdollTemplates(world);
   RegisterScenes(world);
 }
 
