@@ -1,5 +1,6 @@
 #include "content/scenes/DemoStick.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 
 namespace Content {
@@ -22,16 +23,38 @@ void DemoStick::OnDisable() {
   vertical_.reset();
 }
 
-void DemoStick::OnPointerDown(PointerEventData& data) { Follow(data.position); }
+void DemoStick::Update() {
+  if (!useKeys || held_) return;
+  Vector2 keys;
+  if (Input::GetKey(KeyCode::W)) keys.y += 1;
+  if (Input::GetKey(KeyCode::S)) keys.y -= 1;
+  if (Input::GetKey(KeyCode::D)) keys.x += 1;
+  if (Input::GetKey(KeyCode::A)) keys.x -= 1;
+  // Released keys let the stick go once, so they never hold it against a finger.
+  if (keys.SqrMagnitude() == 0 && !keysWrote_) return;
+  keysWrote_ = keys.SqrMagnitude() > 0;
+  Write(Vector2::ClampMagnitude(keys, 1));
+}
+
+void DemoStick::OnPointerDown(PointerEventData& data) {
+  held_ = true;
+  Follow(data.position);
+}
 
 // The stick answers the first movement, not only after the event system's drag threshold.
 void DemoStick::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }
 
 void DemoStick::OnDrag(PointerEventData& data) { Follow(data.position); }
 
-void DemoStick::OnPointerUp(PointerEventData&) { Write({}); }
+void DemoStick::OnPointerUp(PointerEventData&) {
+  held_ = false;
+  Write({});
+}
 
-void DemoStick::OnEndDrag(PointerEventData&) { Write({}); }
+void DemoStick::OnEndDrag(PointerEventData&) {
+  held_ = false;
+  Write({});
+}
 
 void DemoStick::Follow(Vector2 screenPoint) {
   RectTransform* rect = RectTransformOf(this);

@@ -1,7 +1,8 @@
 #pragma once
 // A minimal on-screen stick for the demo scenes: while a finger holds it, it writes the finger's
-// offset from its centre, as a fraction of its range, to two named virtual axes. It owns the axes
-// while enabled, so the panel that carries it decides whether it feeds the game.
+// offset from its centre, as a fraction of its range, to two named virtual axes; with `useKeys`,
+// W, A, S and D push it while no finger does. It owns the axes while enabled, so the panel that
+// carries it decides whether it feeds the game.
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ class DemoStick : public Engine::Component,
   std::string horizontalAxisName = "Horizontal";
   std::string verticalAxisName = "Vertical";
   bool useX = true, useY = true;
+  bool useKeys = false;
   float movementRange = 100;                 // canvas units from the centre to full scale
   Engine::Ref<Engine::RectTransform> thumb;  // drawn under the finger, optional
 
@@ -30,6 +32,7 @@ class DemoStick : public Engine::Component,
 
   void OnEnable() override;
   void OnDisable() override;
+  void Update() override;
   void OnPointerDown(Engine::PointerEventData& data) override;
   void OnInitializePotentialDrag(Engine::PointerEventData& data) override;
   void OnDrag(Engine::PointerEventData& data) override;
@@ -42,6 +45,8 @@ class DemoStick : public Engine::Component,
 
   std::shared_ptr<Engine::VirtualAxis> horizontal_, vertical_;
   Engine::Vector2 value_;
+  bool held_ = false;
+  bool keysWrote_ = false;
 };
 
 }  // namespace Content

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "content/scenes/DemoButton.h"
 #include "content/scenes/DemoStick.h"
 #include "content/scenes/TypedInputMonitor.h"
 #include "engine/ui/Canvas.h"
@@ -17,6 +18,8 @@
 #include "game/ui/controls/ControlsPanelManager.h"
 #include "game/ui/controls/VehiclePanels.h"
 #include "game/ui/hud/ControlButtonManager.h"
+#include "game/ui/hud/DangerIndicator.h"
+#include "game/ui/hud/Hud.h"
 #include "game/ui/menus/MenuPanelManager.h"
 
 namespace Content {
@@ -34,8 +37,13 @@ constexpr float kThumbSize = 80;
 // The look pad covers the right half of the screen; a full-scale look is this far.
 constexpr float kLookRange = 200;
 constexpr Vector2 kButtonSize{140, 80};
+constexpr Vector2 kHoldButtonSize{110, 110};
 constexpr float kGetInSeconds = 1.5f;
 const Color kStickColour{1, 1, 1, 0.35f};
+// The ground panel's hold buttons, centres from the bottom-right corner.
+constexpr Vector2 kJumpButton{120, 140};
+constexpr Vector2 kSprintButton{260, 100};
+constexpr Vector2 kCrouchButton{120, 280};
 
 RectTransform* Stretched(const std::string& name, Transform* parent) {
   RectTransform* rt = RectTransform::Create(name, parent);
@@ -63,6 +71,16 @@ DemoStick* MoveStick(Transform* panel, bool vertical = true) {
   stick->useY = vertical;
   stick->thumb = thumb;
   return stick;
+}
+
+// A round hold button low on the right, its centre this far from the bottom-right corner.
+void HoldButton(const std::string& name, Transform* panel, Vector2 fromBottomRight) {
+  RectTransform* rt = RectTransform::Create(name + "Button", panel);
+  rt->SetAnchors({1, 0}, {1, 0});
+  rt->SetSizeDelta(kHoldButtonSize);
+  rt->SetAnchoredPosition({-fromBottomRight.x, fromBottomRight.y});
+  rt->gameObject()->AddComponent<Image>()->color = kStickColour;
+  rt->gameObject()->AddComponent<DemoButton>()->buttonName = name;
 }
 
 DemoStick* LookPad(Transform* panel) {
@@ -111,7 +129,15 @@ void CharacterPanel(Transform* controls) {
     CharacterControlPanel* panel = type == ControlsType::OnFoot ? PanelOf<CharacterControlPanel>(rt, type)
                                                                 : PanelOf<CharacterFlyControlPanel>(rt, type);
     panel->RotatePad = LookPad(rt->transform());
-    panel->MoveJoystick = MoveStick(rt->transform());
+    DemoStick* stick = MoveStick(rt->transform());
+    stick->useKeys = true;
+    panel->MoveJoystick = stick;
+    if (type == ControlsType::OnFoot) {
+      // Over the look pad's corner, so a finger on them is taken before the pad sees it.
+      HoldButton("Jump", rt->transform(), kJumpButton);
+      HoldButton("Sprint", rt->transform(), kSprintButton);
+      HoldButton("Crouch", rt->transform(), kCrouchButton);
+    }
     sub->ControlPanels.emplace_back(rt->gameObject());
   }
 }
@@ -157,11 +183,32 @@ void VehiclePanels(Transform* controls) {
   mech->GetInAnimationLength = kGetInSeconds;
 }
 
+// The HUD panel at "UI/Canvas/Game/Hud", with the danger banner across the top, hidden.
+void HudPanel(Transform* game) {
+  RectTransform* hud = Stretched("Hud", game);
+  auto* panel = hud->gameObject()->AddComponent<Hud>();
+  RectTransform* bannerRect = RectTransform::Create("DangerIndicator", hud->transform());
+  bannerRect->SetAnchors({0.5f, 1}, {0.5f, 1});
+  bannerRect->SetSizeDelta({640, 60});
+  bannerRect->SetAnchoredPosition({0, -60});
+  auto* banner = bannerRect->gameObject()->AddComponent<DangerIndicator>();
+  RectTransform* textRect = Stretched("Text", bannerRect->transform());
+  auto* text = textRect->gameObject()->AddComponent<Text>();
+  text->fontSize = 28;
+  text->alignment = TextAnchor::MiddleCenter;
+  text->color = Color(1, 0.25f, 0.2f, 1);
+  text->raycastTarget = false;
+  textRect->gameObject()->SetActive(false);
+  banner->text = text;
+  panel->dangerIndicator = banner;
+}
+
 void ControlsCanvas() {
   GameObject* ui = GameObject::Create("UI");
   RectTransform* canvasRect = CreateScreenCanvas("Canvas", ui->transform());
 
   RectTransform* game = Stretched("Game", canvasRect->transform());
+  HudPanel(game->transform());
   RectTransform* controls = Stretched("Controls", game->transform());
   CharacterPanel(controls->transform());
   VehiclePanels(controls->transform());
