@@ -1,4 +1,5 @@
 #include "content/scenes/CameraRig.h"
+#include "content/scenes/PlayerHero.h"
 
 #include <string>
 
@@ -37,6 +38,7 @@ Camera* BuildCameraRig(Transform* hero) {
   auto* big = GameObject::Create("ThirdPersonBig", rig->transform());
   big->AddComponent<ThirdPersonConfigBIG>();
   big->AddComponent<ThirdPersonCameraModeBIG>();
+  GameObject::Create("Dead", rig->transform())->AddComponent<StillDeadCameraMode>();
   auto* camera = GameObject::Create("Main Camera", rig->transform());
   camera->SetTag(Camera::MainCameraTag);
   auto* cam = camera->AddComponent<Camera>();
@@ -66,8 +68,9 @@ GameObject* Panel(const char* name, Vector3 position, Vector3 size) {
 void BuildCameraDemoProps(Vector3 heroStart) {
   // Behind the hero's start: the camera stands inside it until the walk begins.
   Panel("CameraWall", heroStart + Vector3{0, 2, -1}, {6, 4, 0.3f});
-  // Across the walk: it stands between the camera and the hero as they pass it.
-  GameObject* glass = Panel("GlassPanel", heroStart + Vector3{0, 1.5f, 3}, {6, 3, 0.05f});
+  // Across the walk, overhead: the hero walks under it, and it stands between the camera and the
+  // hero as they pass it.
+  GameObject* glass = Panel("GlassPanel", heroStart + Vector3{0, 3, 3}, {6, 2, 0.05f});
   glass->SetTag("CameraTransparent");
   auto material = Material::Create("Standard");
   material->SetColor(Color(0.6f, 0.8f, 0.9f, 1));

@@ -65,22 +65,10 @@ void ContactDamageDemo::OnCollisionEnter(const Collision& collision) {
 }
 
 void BuildDamageDemo(GameObject* hero, GameObject* city) {
-  // The hero is moved by its transform; the kinematic body lets its trigger meet the scene's.
-  hero->AddComponent<Rigidbody>()->SetIsKinematic(true);
-  auto* capsule = hero->AddComponent<CapsuleCollider>();
-  capsule->SetIsTrigger(true);
-  capsule->SetCenter({0, 0.9f, 0});
-  capsule->SetHeight(1.8f);
-  capsule->SetRadius(0.3f);
-  auto* sensor = hero->AddComponent<Game::Character::SurfaceSensor>();
-  sensor->DebugLog = true;
-  sensor->PSS_DebugLog = true;
-  sensor->TransformPositionOffset = {0, 0.5f, 0};
-  sensor->SurfaceLayerMask = Masks::Of({Layer::Water, Layer::Terrain, Layer::Default});
-
-  // Where the demo walk ends: a shallow pond beside the start, its origin on the surface.
+  // Where the demo walk ends: a pond ahead of the start, past the ledge, its origin on the surface,
+  // 2 m deep, so the hero who wades in swims.
   const Vector3 start = hero->transform()->Position();
-  GameObject* pond = Box("Pond", nullptr, start + Vector3{15, 0.5f, 14}, {8, 2, 8}, true, {0, -1, 0});
+  GameObject* pond = Box("Pond", nullptr, start + Vector3{0, 2, 56}, {8, 3, 8}, true, {0, -1.5f, 0});
   pond->SetLayer(Layer::Water);
 
   // Every building's inner volume puts a player who got inside back on the street.

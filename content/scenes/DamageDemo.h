@@ -1,5 +1,5 @@
 #pragma once
-// The damage and sensor pieces of the game scene: the hero's surface sensor, a pond, the city's
+// The damage and sensor pieces of the game scene: a pond to swim in, the city's
 // building volumes that put the player back outside, the hit effects, and the damage meter in the
 // physics yard.
 #include "engine/core/Component.h"
@@ -22,8 +22,7 @@ class ContactDamageDemo : public Engine::Component {
   void OnCollisionEnter(const Engine::Collision& collision) override;
 };
 
-// The hero's kinematic body, trigger collider and surface sensor; a pond by the hero's start; the
-// guards of the city's building volumes; the hit effects.
+// A pond by the hero's start; the guards of the city's building volumes; the hit effects.
 void BuildDamageDemo(Engine::GameObject* hero, Engine::GameObject* city);
 // A damage meter on the yard car's lap, and the car's contact damage.
 void BuildYardDamageMeter(Engine::Transform* yard, Engine::GameObject* car);

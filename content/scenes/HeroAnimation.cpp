@@ -22,21 +22,6 @@ void HeroAnimationDriver::Start() {
   });
 }
 
-void HeroAnimationDriver::FixedUpdate() {
-  Animator* animator = animator_.Get();
-  const Vector3 here = transform()->Position();
-  const float dt = Time::DeltaTime();
-  if (animator && hasLast_ && dt > 0) {
-    Vector3 moved = here - last_;
-    moved.y = 0;
-    const float forward = Mathf::Clamp01(moved.Magnitude() / dt / runSpeed);
-    animator->SetFloat("Forward", forward, dampTime, dt);
-    animator->SetBool("IsMoving", forward > 0.1f);
-  }
-  last_ = here;
-  hasLast_ = true;
-}
-
 void HeroAnimationDriver::Update() {
   Animator* animator = animator_.Get();
   if (!animator || !animator->isInitialized()) return;
@@ -60,10 +45,11 @@ void AddHeroAnimation(GameObject* hero) {
   auto rig = AnimationLibrary::GetAvatar("humanoid");
   auto controller = AnimationLibrary::GetController("hero");
   if (!rig || !controller) return;  // the library has logged why
-  BuildRigModel(*rig, hero->transform());
+  BuildRigModel(*rig, hero->transform(), RigNaming::Alias);
   auto* animator = hero->AddComponent<Animator>();
   animator->SetAvatar(rig);
   animator->SetRuntimeAnimatorController(controller);
+  animator->updateMode = AnimatorUpdateMode::AnimatePhysics;
   hero->AddComponent<HeroAnimationDriver>();
 }
 

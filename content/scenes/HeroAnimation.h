@@ -1,6 +1,7 @@
 #pragma once
-// The hero's stand-in body: the humanoid rig drawn as capsules, its animator on the starter
-// controller, and a driver that turns the hero's ground speed into "Forward".
+// The hero's stand-in body: the humanoid rig drawn as capsules (its bones named as the humanoid
+// models name them) and its animator on the hero's controller, which the movement controller
+// drives; a monitor logs the animation states and footsteps.
 #include <string>
 
 #include "engine/animation/Animator.h"
@@ -9,17 +10,11 @@ namespace Content {
 
 class HeroAnimationDriver : public Engine::Component {
  public:
-  float runSpeed = 4;     // metres per second that read as a full run
-  float dampTime = 0.1f;  // smoothing of "Forward"
-
   void Start() override;
-  void FixedUpdate() override;
   void Update() override;
 
  private:
   Engine::Ref<Engine::Animator> animator_;
-  Engine::Vector3 last_;
-  bool hasLast_ = false;
   int shownState_ = 0;
   std::string shownClip_;
 };

@@ -27,13 +27,6 @@ class TimedSceneSwitch : public Engine::Component {
   bool switching_ = false;
 };
 
-// Walks its object with W, A, S, D, or the typed Move input of the on-screen stick, on the fixed step.
-class KeyMover : public Engine::Component {
- public:
-  float speed = 4;
-  void FixedUpdate() override;
-};
-
 // Heads for a random point near home, picking a new one every few seconds.
 class Wanderer : public Engine::Component {
  public:

@@ -5,12 +5,12 @@
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/DamageDemo.h"
 #include "content/scenes/GameControls.h"
-#include "content/scenes/HeroAnimation.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/PlaceholderLooks.h"
 #include "content/scenes/Placeholders.h"
+#include "content/scenes/PlayerHero.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
 #include "content/settings/ProjectLayers.h"
@@ -20,7 +20,9 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInfoManager.h"
+#include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/stats/GameStat.h"
 #include "game/characters/stats/LevelManager.h"
 #include "game/foundation/pool/PoolManager.h"
@@ -95,13 +97,11 @@ void BuildGame(Scene& scene) {
   // The hero starts at the player spawn; without a city file it starts at the origin.
   Transform* spawn = city->transform()->Find("Places/Player/Player spawn");
   const Vector3 start = spawn ? spawn->Position() : Vector3::Zero();
-  auto* hero = GameObject::Create("Hero");
-  hero->SetTag(std::string(Tag::Player));
-  hero->SetLayer(Layer::Character);
-  hero->transform()->SetPosition(start);
-  if (spawn) hero->transform()->SetRotation(spawn->Rotation());
-  hero->AddComponent<KeyMover>();
-  AddHeroAnimation(hero);
+  GameObject* hero = BuildPlayerHero("Hero", start, spawn ? spawn->Rotation() : Quaternion::Identity());
+  GameObject::Create("PlayerInteractionsManager")->AddComponent<Game::Character::PlayerInteractionsManager>();
+  GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>()->player =
+      hero->GetComponent<Game::Character::Player>();
+  BuildPlayerDemoProps(start);
   BuildAnimatedProps(start + Vector3{6, 0, 12});
   BuildDamageDemo(hero, city);
   for (int i = 0; i < 3; ++i) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -108,7 +110,7 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
   DataFolder::SetPath({});
 }
 
-TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
+TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
   const char* source = std::getenv("VANTAGE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   std::ifstream file(std::string(source) + "/content/data/input/demo.txt");
@@ -116,13 +118,32 @@ TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
   std::stringstream text;
   text << file.rdbuf();
   LogCapture log(LogLevel::Debug);
-  RunSummary s = RunWith(1, text.str(), 20, LogLevel::Debug);
+  RunSummary s = RunWith(1, text.str(), 30, LogLevel::Debug);
   EXPECT_EQ(s.activeScene, "Game");
-  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.5"));
-  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.00, 0.00)"));
-  // The walk ends in the pond, and the yard's car has run into the damage meter.
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "Entered the trigger: 1 Pond"));
+  // The drag on the stick, up and a little to the right, reaches the typed Move input; the keys
+  // push it straight ahead.
+  bool dragged = false;
+  for (const LogEntry& e : log.Entries()) {
+    float x = 0, y = 0;
+    if (std::sscanf(e.text.c_str(), "Typed input Move (%f, %f)", &x, &y) == 2 && x > 0 && x < 0.3f && y > 0.5f)
+      dragged = true;
+  }
+  EXPECT_TRUE(dragged);
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.00, 0.9"));
+  // The hero is the player: it sprints, the drop from the ledge hurts it, and it swims in the pond.
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player Sprint: health 800, stamina 9"));
+  std::size_t hurt = 0, pond = 0, swimming = 0;
+  for (std::size_t i = 0; i < log.Entries().size(); ++i) {
+    const std::string& t = log.Entries()[i].text;
+    if (!hurt && t.starts_with("Player Default: health 7")) hurt = i;
+    if (!pond && t == "Entered the trigger: 1 Pond") pond = i;
+    if (!swimming && t.starts_with("Player Default swimming: ")) swimming = i;
+  }
+  EXPECT_GT(hurt, 0u);
+  EXPECT_GT(pond, hurt);
+  EXPECT_GT(swimming, pond);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground true, above water false, in water true"));
+  // Meanwhile the yard's car has run into the damage meter.
   std::string firstReport;
   for (const LogEntry& e : log.Entries())
     if (firstReport.empty() && e.text.starts_with("YardDamageMeter: Total damage: ")) firstReport = e.text;

@@ -23,7 +23,8 @@ TEST(GameScene, TheHeroSensesThePondAndIsPutOutOfABuildingItWalksInto) {
   GameObject* hero = GameObject::Find("Hero");
   ASSERT_NE(hero, nullptr);
   ASSERT_NE(hero->GetComponent<Rigidbody>(), nullptr);
-  EXPECT_TRUE(hero->GetComponent<Rigidbody>()->IsKinematic());
+  // The player's own body: the movement controller moves it.
+  EXPECT_FALSE(hero->GetComponent<Rigidbody>()->IsKinematic());
   auto* sensor = hero->GetComponent<Game::Character::SurfaceSensor>();
   ASSERT_NE(sensor, nullptr);
   EXPECT_NE(Game::Character::Extras::BloodHitEffect::Instance(), nullptr);

@@ -31,7 +31,8 @@ TEST(HeroAnimation, TheHeroWalksIdlesAndStepsAsItMoves) {
   input.PressKey(KeyCode::W);
   tw.Seconds(2);
   EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
-  EXPECT_GT(animator->GetFloat("Forward"), 0.9f);  // the keys walk at full speed
+  // The keys push the stick fully; without a sprint the movement controller takes 0.8 of it.
+  EXPECT_NEAR(animator->GetFloat("Forward"), 0.8f, 0.05f);
   EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (walk)"));
   EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (run)"));
   EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero footstep: left"));

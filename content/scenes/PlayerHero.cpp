@@ -1,0 +1,164 @@
+#include "content/scenes/PlayerHero.h"
+
+#include <cmath>
+
+#include "content/scenes/HeroAnimation.h"
+#include "content/settings/ProjectLayers.h"
+#include "content/templates/Ragdolls.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "engine/core/Transform.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/Player.h"
+#include "game/characters/player/PlayerInitializer.h"
+#include "game/characters/sensors/DontGoThroughThings.h"
+#include "game/characters/sensors/PlayerSurfaceSensor.h"
+#include "game/foundation/profile/EnumNames.h"
+#include "game/foundation/remoteconfig/DravelRemoteConfig.h"
+#include "game/weapons/WeaponController.h"
+
+namespace Content {
+
+using namespace Engine;
+using Game::Character::Player;
+using Game::Character::PlayerMoveState;
+using Game::Character::Stats::StatsList;
+using Game::Character::Stats::StatsMas;
+
+namespace {
+
+constexpr float kMass = 70;
+// A ledge this high lands a walk-off at about 15 m/s, above the 10 m/s that hurts.
+constexpr float kLedgeHeight = 12;
+constexpr float kRampLength = 30;
+
+StatsMas Flat(StatsList stat, float value) {
+  StatsMas s;
+  s.name = Game::GlobalComponent::MemberName(stat);
+  s.stat = stat;
+  s.values.fill(value);
+  return s;
+}
+
+const char* NameOf(PlayerMoveState s) {
+  switch (s) {
+    case PlayerMoveState::Default:
+      return "Default";
+    case PlayerMoveState::Aim:
+      return "Aim";
+    case PlayerMoveState::Crouch:
+      return "Crouch";
+    case PlayerMoveState::Sprint:
+      return "Sprint";
+    case PlayerMoveState::Fly:
+      return "Fly";
+    case PlayerMoveState::FlySprint:
+      return "FlySprint";
+    case PlayerMoveState::FlyAim:
+      return "FlyAim";
+  }
+  return "?";
+}
+
+// Sets the player up on its first frame, when every scene object has woken.
+class PlayerSetUp : public Component {
+ public:
+  void Start() override {
+    if (auto* init = GetComponent<Game::Character::PlayerInitializer>()) init->Initialaize();
+  }
+};
+
+GameObject* Slab(const char* name, Vector3 position, Vector3 size, Quaternion rotation = Quaternion::Identity()) {
+  GameObject* go = CreatePrimitive(PrimitiveType::Cube);
+  go->SetName(name);
+  go->transform()->SetPosition(position);
+  go->transform()->SetRotation(rotation);
+  go->transform()->SetLocalScale(size);
+  go->AddComponent<BoxCollider>();
+  return go;
+}
+
+}  // namespace
+
+GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternion rotation) {
+  auto* hero = GameObject::Create(name);
+  hero->SetTag(std::string(Tag::Player));
+  hero->SetLayer(Layer::Character);
+  hero->transform()->SetPosition(position);
+  hero->transform()->SetRotation(rotation);
+  AddHeroAnimation(hero);
+  auto* body = hero->AddComponent<Rigidbody>();
+  body->SetMass(kMass);
+  body->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->SetCenter({0, 0.9f, 0});
+  capsule->SetHeight(1.8f);
+  capsule->SetRadius(0.3f);
+  auto* sensor = hero->AddComponent<Game::Character::PlayerSurfaceSensor>();
+  sensor->DebugLog = true;
+  sensor->PSS_DebugLog = true;
+  sensor->TransformPositionOffset = {0, 0.5f, 0};
+  sensor->SurfaceLayerMask = Masks::Ground | Masks::Of({Layer::Water});
+  auto* agent = hero->AddComponent<NavMeshAgent>();
+  // The agent only plans the walk to a vehicle; the body moves by the movement controller.
+  agent->updatePosition = false;
+  agent->updateRotation = false;
+  hero->AddComponent<Game::Weapons::WeaponController>();
+  auto* controller = hero->AddComponent<AnimationController>();
+  controller->advancedSettings.GroundLayerMask = Masks::Ground;
+  controller->SurfaceSensor = sensor;
+  // A flat jump lands at its take-off speed; below 10 m/s it does not hurt.
+  controller->jumpPower = 6;
+  auto* guard = hero->AddComponent<Game::Character::DontGoThroughThings>();
+  guard->layerMask = Masks::Ground;
+  auto* player = hero->AddComponent<Player>();
+  sensor->player = player;
+  const float health = static_cast<float>(DravelRemoteConfig::player_max_health);
+  player->stats.upgradeValues = {Flat(StatsList::Health, health), Flat(StatsList::HealthRegeneration, 2),
+                                 Flat(StatsList::Stamina, 100), Flat(StatsList::SuperFlySprintStaminaCost, 0.4f)};
+  // The sprint drains 100 stamina in about 17 s in the demo, so a run up the ramp shows it.
+  player->StaminaPerSprint = 6;
+  player->StaminaPerSwim = 4;
+  player->Ragdoll = BuildHumanoidRagdoll("HeroRagdoll");
+  player->RagdollWakeUper = Templates::Prototype(kRagdollWakeUperTemplate);
+  hero->AddComponent<Game::Character::PlayerInitializer>();
+  hero->AddComponent<PlayerSetUp>();
+  return hero;
+}
+
+void BuildPlayerDemoProps(Vector3 heroStart) {
+  // Ahead of the start: a ramp rising along the walk to the ledge's top, which ends in a drop.
+  const float angle = std::atan2(kLedgeHeight, kRampLength);
+  const float rampRun = kRampLength;
+  const Vector3 foot = heroStart + Vector3{0, 0, 6};
+  const float slope = std::sqrt(rampRun * rampRun + kLedgeHeight * kLedgeHeight);
+  Slab("LedgeRamp", foot + Vector3{0, kLedgeHeight / 2 - 0.25f, rampRun / 2}, {4, 0.5f, slope},
+       Quaternion::Euler(-angle * Mathf::Rad2Deg, 0, 0));
+  Slab("Ledge", foot + Vector3{0, kLedgeHeight / 2, rampRun + 2}, {4, kLedgeHeight, 4});
+}
+
+void PlayerMonitor::FixedUpdate() {
+  const Player* p = player.Get();
+  if (!p) return;
+  const float health = p->Health.Current, stamina = p->stats.stamina.Current;
+  const bool changed = !logged_ || p->state != state_ || p->IsSwiming != swimming_ || p->Dead != dead_ ||
+                       std::fabs(health - health_) >= healthStep || std::fabs(stamina - stamina_) >= staminaStep;
+  if (!changed) return;
+  logged_ = true;
+  state_ = p->state;
+  swimming_ = p->IsSwiming;
+  dead_ = p->Dead;
+  health_ = health;
+  stamina_ = stamina;
+  const Vector3 at = p->transform()->Position();
+  Log::Info("Player {0}{1}{2}: health {3:.0f}, stamina {4:.0f} at ({5:.1f}, {6:.1f}, {7:.1f})", NameOf(state_),
+            swimming_ ? " swimming" : "", dead_ ? " dead" : "", health, stamina, at.x, at.y, at.z);
+}
+
+}  // namespace Content

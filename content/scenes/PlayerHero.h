@@ -1,0 +1,47 @@
+#pragma once
+// The player template the game scene's hero is made from, the demo's player props (a ledge that
+// hurts), and the monitor that logs the player's move state, health and stamina.
+#include <string>
+
+#include "engine/core/World.h"
+#include "game/camera/modes/CameraMode.h"
+#include "game/characters/player/PlayerMoveStates.h"
+
+namespace Game::Character {
+class Player;
+}
+
+namespace Content {
+
+// Builds the player object: body, capsule, movement controller on the hero's animator controller,
+// sensors, a navigation agent, stats and the player, set up once its first frame starts.
+Engine::GameObject* BuildPlayerHero(const std::string& name, Engine::Vector3 position, Engine::Quaternion rotation);
+
+// A ledge beside the start with a ramp up to it; jumping off its far side lands hard enough to hurt.
+void BuildPlayerDemoProps(Engine::Vector3 heroStart);
+
+// Logs the player's move state when it changes, and its health and stamina when they move by a
+// whole step.
+class PlayerMonitor : public Engine::Component {
+ public:
+  Engine::Ref<Game::Character::Player> player;
+  float healthStep = 1;
+  float staminaStep = 5;
+
+  void FixedUpdate() override;
+
+ private:
+  bool logged_ = false;
+  Game::Character::PlayerMoveState state_ = Game::Character::PlayerMoveState::Default;
+  float health_ = 0, stamina_ = 0;
+  bool swimming_ = false, dead_ = false;
+};
+
+// Stand-in until the dead camera mode lands: the camera holds still where the last mode left it.
+class StillDeadCameraMode : public Game::Character::CameraMode {
+ public:
+  Game::Character::Modes::Type Type() const override { return Game::Character::Modes::Type::Dead; }
+  void GameUpdate() override {}
+};
+
+}  // namespace Content
