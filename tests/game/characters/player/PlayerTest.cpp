@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/modes/CameraMode.h"
@@ -24,6 +25,7 @@
 #include "game/foundation/remoteconfig/DravelRemoteConfig.h"
 #include "game/foundation/timing/GameplayUtils.h"
 #include "game/missions/events/GameEventManager.h"
+#include "game/ui/hud/DangerIndicator.h"
 #include "game/vehicles/DrivableVehicle.h"
 #include "game/weapons/WeaponController.h"
 #include "tests/support/TestWorld.h"
@@ -372,6 +374,25 @@ TEST_F(PlayerTest, WalkingHalvesTheMoveUnlessWalkingIsTheDefault) {
     player_->FixedUpdate();
     EXPECT_NEAR(player_->move.Magnitude(), c.length, 1e-4f) << c.walkByDefault << c.walk;
   }
+}
+
+TEST_F(PlayerTest, FlyingTooHighHurtsAndRaisesTheBanner) {
+  auto* banner = GameObject::Create("DangerIndicator")->AddComponent<Game::UI::DangerIndicator>();
+  auto* text = GameObject::Create("Text", banner->transform())->AddComponent<Text>();
+  banner->text = text;
+  tw_.Frames(1);
+  body_->SetUseGravity(false);
+  player_->defMoveState = PlayerMoveState::Fly;
+  player_->transform()->SetPosition({0, controller_->MaxHigh + 1, 0});
+  player_->FixedUpdate();
+  EXPECT_TRUE(banner->isActive);
+  EXPECT_EQ(text->text, Player::TooHighText);
+  // Its first letter is the Cyrillic capital Es.
+  EXPECT_EQ(std::string(Player::TooHighText), "You are too hight. \xD0\xA1ome down!");
+  EXPECT_NEAR(player_->Health.Current, 800 - controller_->OverHighDamagePerTic * kDt, 1e-3f);
+  player_->transform()->SetPosition({0, controller_->MaxHigh - 1, 0});
+  player_->FixedUpdate();
+  EXPECT_FALSE(banner->isActive);
 }
 
 }  // namespace
