@@ -50,13 +50,13 @@ TEST(HeadlessAds, TheDemoShowsAndClosesTheMenusInterstitialAndTheHealthRewardPay
   o.input = std::make_shared<InputScript>(std::move(*parsed));
   RunSummary s = HeadlessRunner::Run(o, [](World& w) { Content::Install(w); });
   EXPECT_EQ(s.activeScene, "Game");
-  for (const char* line : {"Ad simulation: show Banner at \"Banner\"",
-                           "Ad simulation: show Interstitial at \"inter_ad_play_Btn\" (5 s)",
-                           "Ad simulation: close Interstitial at \"inter_ad_play_Btn\"",
-                           "Ad simulation: show Rewarded at \"Player_Health_Refill_Rewarded\" (5 s)",
-                           "Ad simulation: reward granted at \"Player_Health_Refill_Rewarded\"",
-                           "Ad simulation: close Rewarded at \"Player_Health_Refill_Rewarded\"", "-------- Gave Reward --------",
-                           "Player health refilled", "DravelAnalytics EVENT: Player_Health_Refill_Rewarded"})
+  for (const char* line :
+       {"Ad simulation: show Banner at \"Banner\"", "Ad simulation: show Interstitial at \"inter_ad_play_Btn\" (5 s)",
+        "Ad simulation: close Interstitial at \"inter_ad_play_Btn\"",
+        "Ad simulation: show Rewarded at \"Player_Health_Refill_Rewarded\" (5 s)",
+        "Ad simulation: reward granted at \"Player_Health_Refill_Rewarded\"",
+        "Ad simulation: close Rewarded at \"Player_Health_Refill_Rewarded\"", "-------- Gave Reward --------",
+        "Player health refilled", "DravelAnalytics EVENT: Player_Health_Refill_Rewarded"})
     EXPECT_TRUE(log.Contains(line)) << line;
   EXPECT_FALSE(log.Contains("Ad simulation: show App open")) << "a first launch shows no app-open ad";
   Log::SetConsoleLevel(LogLevel::Info);

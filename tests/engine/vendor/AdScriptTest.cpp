@@ -68,7 +68,8 @@ TEST(AdScript, TheDataFoldersFileElseTheDefaultsAndABadFileIsAnError) {
   ASSERT_TRUE(DataFolder::WriteText(AdScript::FileName, R"({"banner": {"loadDelay": 7}})"));
   EXPECT_FLOAT_EQ(AdScript::Load().For(AdFormat::Banner).loadDelay, 7);
   ASSERT_TRUE(DataFolder::WriteText(AdScript::FileName, "{ not json"));
-  EXPECT_FLOAT_EQ(AdScript::Load().For(AdFormat::Banner).loadDelay, AdScript::Defaults().For(AdFormat::Banner).loadDelay);
+  EXPECT_FLOAT_EQ(AdScript::Load().For(AdFormat::Banner).loadDelay,
+                  AdScript::Defaults().For(AdFormat::Banner).loadDelay);
   EXPECT_TRUE(tw.log().Contains(LogLevel::Error, "vendor/ads.json is not a valid script (not valid JSON)"));
   DataFolder::SetPath({});
 }

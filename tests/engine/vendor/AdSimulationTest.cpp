@@ -39,7 +39,8 @@ struct AdSimulationTest : ::testing::Test {
   void Record(AdFormat format) {
     AdCallbacks& cb = Sim().Callbacks(format);
     cb.loaded.Add([this](std::string u, AdInfo) { seen.push_back("loaded:" + u); });
-    cb.loadFailed.Add([this](std::string u, ErrorInfo e) { seen.push_back("failed:" + u + ":" + std::to_string(e.code)); });
+    cb.loadFailed.Add(
+        [this](std::string u, ErrorInfo e) { seen.push_back("failed:" + u + ":" + std::to_string(e.code)); });
     cb.displayed.Add([this](std::string u, AdInfo) { seen.push_back("displayed:" + u); });
     cb.displayFailed.Add([this](std::string u, ErrorInfo e, AdInfo) {
       seen.push_back("displayFailed:" + u + ":" + std::to_string(e.code));

@@ -33,7 +33,8 @@ TEST_F(Capping, TheFirstInterstitialPassesAndOneWithinTheDelayOfAFullScreenClose
   } closes[] = {
       {"interstitial", [&] { front->ShowInterstatialAd("again"); }},
       {"rewarded", [&] { front->ShowRewardedVideo("video", [] {}); }},
-      {"app-open", [&] {
+      {"app-open",
+       [&] {
          AdConstants::IsAdWasShowing = false;
          controller->ShowMaxAppOpen("AppOpenOnResume");
        }},
@@ -245,7 +246,8 @@ TEST_F(Start, TheSplashAppOpenShowsOnlyFromTheSecondLaunchAndOnce) {
     std::vector<std::string> shown;
     for (int i = 0; i < 300; ++i) {
       Frame();
-      if (auto& f = Vendor::AdSimulation::Current().OpenFullScreen(); f && (shown.empty() || shown.back() != f->placement))
+      if (auto& f = Vendor::AdSimulation::Current().OpenFullScreen();
+          f && (shown.empty() || shown.back() != f->placement))
         shown.push_back(f->placement);
     }
     EXPECT_EQ(Prefs::GetInt("GameSession"), launch);

@@ -32,8 +32,8 @@ TEST(AdsIds, TheDataFoldersFileElseTheContentsSimulationIdsAndNeverAValueInALogL
 }
 
 TEST(AdsIds, RefusesWhatIsNotAnIdsFile) {
-  for (const char* text : {"", "[]", R"({"banner": 5})", R"({"bannner": "x"})", R"({"banner": "a b"})",
-                           R"({"banner": "\u00e9"})"}) {
+  for (const char* text :
+       {"", "[]", R"({"banner": 5})", R"({"bannner": "x"})", R"({"banner": "a b"})", R"({"banner": "\u00e9"})"}) {
     std::string error;
     EXPECT_FALSE(AdsIds::Parse(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;

@@ -118,8 +118,8 @@ TEST_F(Front, RamFlagsAtTheirEdges) {
   struct Case {
     int mb;
     bool lowDevice, twoGbRam;
-  } cases[] = {{1024, true, true}, {2048, true, true}, {2049, true, false}, {2499, true, false},
-               {2500, false, false}, {8192, false, false}};
+  } cases[] = {{1024, true, true},  {2048, true, true},   {2049, true, false},
+               {2499, true, false}, {2500, false, false}, {8192, false, false}};
   for (const auto& c : cases) {
     front->SetRamFlags(c.mb);
     EXPECT_EQ(front->lowDevice, c.lowDevice) << c.mb;
