@@ -62,8 +62,8 @@ void BannerView::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   events_ = std::make_shared<Events>();
-  // A view outliving its world has nothing left to take down.
-  if (World::Current()) AdSimulation::Current().DestroyView(viewId_);
+  // A view outliving its world, or going with it, has nothing left to take down.
+  if (World* world = World::Current(); world && !world->IsDestroying()) AdSimulation::Current().DestroyView(viewId_);
 }
 
 }  // namespace Engine::Vendor::MobileAds
