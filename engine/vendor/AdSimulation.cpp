@@ -358,7 +358,7 @@ void AdSimulation::Advance(float seconds) {
         Callbacks(AdFormat::Rewarded).receivedReward.Invoke(id, Reward{}, info);
       });
     }
-    if (f.closable && Unattended() && !f.clicked) CloseNow();
+    if (f.closable && Unattended()) CloseNow();
   }
   if (!alerts_.empty() && Unattended()) {
     alerts_.front().shownFor += seconds;

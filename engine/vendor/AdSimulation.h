@@ -71,7 +71,7 @@ class AdSimulation : public WorldSystem {
   // The current world's simulation, made on first use.
   static AdSimulation& Current();
   // Unattended runs (headless, replays of fixed frames) have nobody to press a close button: a
-  // full-screen ad closes when its countdown ends, unless the input tapped it, and alerts close by
+  // full-screen ad closes when its countdown ends (a tap on it is only a click), and alerts close by
   // themselves. Process-wide and on until the program says a player is there (a played window).
   static void SetUnattended(bool unattended);
   static bool Unattended();

@@ -131,7 +131,7 @@ TEST_F(AdSimulationTest, ShowingWhatIsNotReadyOrAScriptedFailureReportsADisplayF
   EXPECT_FALSE(MediationSdk::IsAppOpenAdReady("a")) << "a failed show uses the ad up";
 }
 
-TEST_F(AdSimulationTest, WithAPlayerTheAdWaitsForTheCloseButtonAndATapUnattendedHoldsIt) {
+TEST_F(AdSimulationTest, WithAPlayerTheAdWaitsForTheCloseButtonAndUnattendedItClosesAtTheCountdownsEnd) {
   Record(AdFormat::Interstitial);
   for (bool unattended : {false, true}) {
     AdSimulation::SetUnattended(unattended);
@@ -140,10 +140,17 @@ TEST_F(AdSimulationTest, WithAPlayerTheAdWaitsForTheCloseButtonAndATapUnattended
     tw.Frames(2);
     MediationSdk::ShowInterstitial("i", "p");
     tw.Frames(1);
-    if (unattended) Sim().ClickFullScreen();
+    Sim().ClickFullScreen();
     EXPECT_FALSE(Sim().CloseFullScreen()) << "no close button during the countdown";
+    tw.Frames(1);
+    EXPECT_EQ(seen.back(), "clicked:i");
     tw.Seconds(3);
-    ASSERT_TRUE(Sim().OpenFullScreen().has_value()) << unattended;
+    if (unattended) {
+      EXPECT_FALSE(Sim().OpenFullScreen().has_value()) << "a click does not keep it open";
+      EXPECT_EQ(seen.back(), "hidden:i");
+      continue;
+    }
+    ASSERT_TRUE(Sim().OpenFullScreen().has_value());
     GameObject* close = GameObject::Find("AdOverlay/FullScreenAd/Close");
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->ActiveInHierarchy());
