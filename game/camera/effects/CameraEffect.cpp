@@ -96,6 +96,8 @@ Transform* CameraEffect::CameraTransform() const {
   return camera ? camera->transform() : nullptr;
 }
 
+bool CameraEffect::CameraPlacedThisFrame() { return Time::DeltaTime() > 0; }
+
 void CameraEffect::ShiftRotation(Vector3& diff, Vector3 offset) const {
   Transform* t = CameraTransform();
   if (!t) return;

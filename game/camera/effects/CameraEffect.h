@@ -65,6 +65,10 @@ class CameraEffect : public Engine::Component {
   float FadeWeight(float full) const;
   // The camera's transform, or null without a camera.
   Engine::Transform* CameraTransform() const;
+  // Whether a camera mode placed the camera this frame: not on frames without frame time, when the
+  // camera still carries the last frame's offsets, so laying a position offset on again would push
+  // it further on every paused frame.
+  static bool CameraPlacedThisFrame();
   // The camera mode owns the rotation: take back the Euler offset of the last frame, lay on this
   // frame's and remember it.
   void ShiftRotation(Engine::Vector3& diff, Engine::Vector3 offset) const;

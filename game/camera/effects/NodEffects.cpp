@@ -34,7 +34,8 @@ void NodEffect::OnUpdate() {
       break;
   }
   const float offset = size * std::sin(timeout * Speed);
-  t->SetPosition(currPos);
+  // The fade-out's pull toward the camera's position would creep on while the game is paused.
+  if (CameraPlacedThisFrame()) t->SetPosition(currPos);
   Turn(*t, offset);
   diff = offset;
 }

@@ -36,10 +36,6 @@ float SpringWeight(CameraEffect::FadeState state, float d, float fadeIn, float f
   return 1;
 }
 
-// Without frame time no camera mode placed the camera, so it still carries the offset of the last
-// frame: laying it on again would push the camera further on every paused frame.
-bool CameraWasPlaced() { return Time::DeltaTime() > 0; }
-
 }  // namespace
 
 // ---- ExplosionCFX
@@ -64,7 +60,7 @@ void ExplosionCFX::OnUpdate() {
   const float m = SpringWeight(fadeState, d, fadeInNormalized, fadeOutNormalized);
   size = FadeWeight(Size);
   ShiftRotation(diff, SmoothRandom::GetVector3(Speed) * size);
-  if (CameraWasPlaced()) t->SetPosition(t->Position() + v0 * (m * d));
+  if (CameraPlacedThisFrame()) t->SetPosition(t->Position() + v0 * (m * d));
 }
 
 // ---- Stomp
@@ -81,7 +77,7 @@ void Stomp::OnUpdate() {
   if (!t) return;
   const float d = spring.Calculate(Time::DeltaTime());
   const float b = SpringWeight(fadeState, d, fadeInNormalized, fadeOutNormalized);
-  if (CameraWasPlaced()) t->SetPosition(t->Position() + Vector3::Up() * (b * d));
+  if (CameraPlacedThisFrame()) t->SetPosition(t->Position() + Vector3::Up() * (b * d));
 }
 
 // ---- Fall
@@ -109,7 +105,7 @@ void Fall::OnUpdate() {
   DistanceMax = 2 * std::clamp(ImpactVelocity / 10, 0.0f, 1.0f);
   // Only the drop is capped; the spring's swing back up is not.
   d = std::min(d, DistanceMax);
-  if (CameraWasPlaced()) t->SetPosition(t->Position() - Vector3::Up() * (b * d));
+  if (CameraPlacedThisFrame()) t->SetPosition(t->Position() - Vector3::Up() * (b * d));
 }
 
 }  // namespace Game::Character::CameraEffects

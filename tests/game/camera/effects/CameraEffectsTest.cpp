@@ -387,18 +387,41 @@ TEST_F(EffectsTest, AFallWithoutImpactSpeedMovesTheCameraOnlyOnTheSpringsUpwardS
   EXPECT_GT(run.highest, 0.05f);
 }
 
-TEST_F(EffectsTest, SpringEffectsDoNotPushTheCameraFurtherOnFramesWithoutFrameTime) {
+TEST_F(EffectsTest, PositionEffectsDoNotPushTheCameraFurtherOnFramesWithoutFrameTime) {
   auto* stomp = effects_->Create<Stomp>();
   stomp->Mass = 1;
   stomp->Distance = 1;
   stomp->Strength = 40;
-  stomp->FadeIn = stomp->FadeOut = 0;
-  stomp->Play();
-  tw_.Frames(2, 0.02f);
-  const Vector3 paused = CameraT()->Position();
-  ASSERT_GT(Vector3::Distance(paused, mode_->spot), 0.1f);
-  tw_.Frames(5, 0);
-  ExpectNear(CameraT()->Position(), paused);
+  auto* fall = effects_->Create<Fall>();
+  fall->Mass = 1;
+  fall->Strength = 60;
+  fall->Force = 20;
+  fall->ForceFrames = 3;
+  fall->ImpactVelocity = 10;
+  auto* blast = effects_->Create<ExplosionCFX>();
+  blast->Mass = 1;
+  blast->Distance = 1;
+  blast->Strength = 40;
+  blast->position = mode_->spot + Vector3{3, 0, 3};
+  auto* yes = effects_->Create<Yes>();
+  yes->FadeIn = 0;
+  yes->FadeOut = 1;  // fading out from the start, toward where the mode now puts the camera
+  for (CameraEffect* effect : std::initializer_list<CameraEffect*>{stomp, fall, blast, yes}) {
+    SCOPED_TRACE(effect->EffectName());
+    effect->FadeIn = 0;
+    if (effect != yes) effect->FadeOut = 0;
+    const Vector3 spot = mode_->spot;
+    effect->Play();
+    if (effect == yes) mode_->spot += Vector3{0, 0, 2};
+    tw_.Frames(3, 0.02f);
+    const Vector3 paused = CameraT()->Position();
+    ASSERT_GT(Vector3::Distance(paused, mode_->spot), 0.05f);
+    tw_.Frames(5, 0);
+    ExpectNear(CameraT()->Position(), paused);
+    effect->Stop();
+    mode_->spot = spot;
+    tw_.Frames(1, 0.02f);
+  }
 }
 
 // ---- the kick
