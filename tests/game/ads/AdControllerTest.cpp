@@ -291,10 +291,10 @@ TEST_F(Start, TheWakingSetsTheLogFilterCountsTheLaunchAndConsents) {
   EXPECT_EQ(Sim().ExtraParameter("pisw"), "true");
   EXPECT_TRUE(Sim().DebuggerShown()) << "Test status";
   // A second controller goes, before it counts a launch.
-  auto* second = GameObject::Create("Ads2")->AddComponent<AdController>();
+  Ref<AdController> second = GameObject::Create("Ads2")->AddComponent<AdController>();
   EXPECT_EQ(AdController::instance(), controller);
   Run(0.1f);
-  EXPECT_FALSE(Ref<AdController>(second));
+  EXPECT_FALSE(second);
   EXPECT_EQ(Prefs::GetInt("GameSession"), 1);
 }
 
