@@ -54,7 +54,7 @@ Vector2 AnchorOf(AdViewPosition p) {
   return {0.5f, 0};
 }
 
-constexpr Color kPanel{0.08f, 0.09f, 0.12f, 0.96f};
+constexpr Color kPanel{0.08f, 0.09f, 0.12f, 1};
 constexpr Color kAccent{0.98f, 0.78f, 0.2f, 1};
 constexpr Color kLight{0.95f, 0.95f, 0.95f, 1};
 
