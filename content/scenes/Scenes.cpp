@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/city/CityBuilder.h"
+#include "content/scenes/AdsScene.h"
 #include "content/scenes/AnimatedProps.h"
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/DamageDemo.h"
@@ -61,6 +62,7 @@ void BuildSplash(Scene&) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PlayerInfoManager")->AddComponent<Game::Character::PlayerInfoManager>();
   GameObject::Create("GameStat")->AddComponent<Game::Character::Stats::GameStat>();
+  BuildAds();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");
@@ -81,6 +83,7 @@ void BuildMenu(Scene&) {
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
   AddMenuAudio();
+  AddMenuAds();
 }
 
 void BuildGame(Scene& scene) {
@@ -121,6 +124,7 @@ void BuildGame(Scene& scene) {
   cam->SetLayerCullDistances(LayerCullDistances());
   BuildSunAndFog();
   AddGameAudio();
+  AddGameAds();
   AddPlaceholderLooks(scene);
 }
 
