@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "game/characters/humans/Human.h"
 #include "game/characters/movement/AnimationController.h"
+#include "game/missions/pickups/PickUpManager.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -30,4 +31,13 @@ TEST(GameScene, TheYardHumanoidWalksIsKnockedDownByTheCarAndStandsUp) {
   EXPECT_TRUE(tw.log().Contains(LogLevel::Info, "DemoHumanoid stands up"));
   EXPECT_FALSE(human->Dead);
   EXPECT_LT(human->Health.Current, human->Health.Max);
+
+  // With nobody registered as the player, a death drops money alone.
+  human->Die();
+  int money = 0, others = 0;
+  for (auto* pickup : FindObjectsOfType<Game::GlobalComponent::PickUp>())
+    (pickup->kind == "MoneyPickUp" ? money : others)++;
+  EXPECT_EQ(money, 1);
+  EXPECT_EQ(others, 0);
+  EXPECT_NE(human->CurrentRagdoll(), nullptr);
 }
