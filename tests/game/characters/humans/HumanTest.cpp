@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -309,6 +311,72 @@ TEST_F(HumanTest, FootstepsWithoutClipsPlayNothing) {
   ASSERT_NE(human->AudioSource.Get(), nullptr);
   EXPECT_EQ(human->AudioSource->Clip(), nullptr);
   EXPECT_FALSE(human->AudioSource->IsPlaying());
+}
+
+TEST_F(HumanTest, SwimmingEasesToTheSurfaceAndPutsTheWeaponAway) {
+  Human* human = MakeHuman();
+  auto* controller = human->gameObject()->AddComponent<AnimationController>();
+  auto* sensor = human->gameObject()->AddComponent<SurfaceSensor>();
+  controller->SurfaceSensor = sensor;
+  human->animController = controller;
+  auto* weapons = human->gameObject()->AddComponent<Game::Weapons::WeaponController>();
+  human->Initialization(true);
+  GameObject* bat = GameObject::Create("Bat", human->transform());
+  weapons->currentWeapon = bat->AddComponent<Game::Weapons::MeleeWeapon>();
+  sensor->waterHeight = 2;
+  tw_.Frames(1);
+  ASSERT_GT(Time::DeltaTime(), 0);
+  human->Swim();
+  // Toward 2 - 1.6 by the step's share of the rate.
+  const float t = std::min(1.0f, human->SwimLerpMult * Time::DeltaTime());
+  EXPECT_NEAR(human->transform()->Position().y, 0.4f * t, 1e-4f);
+  EXPECT_EQ(weapons->fistsActivations, 1);
+  EXPECT_TRUE(tw_.log().Contains("In the water"));
+  bat->SetName("Fists");
+  human->Swim();
+  EXPECT_EQ(weapons->fistsActivations, 1);
+  // Drowning costs DamagePerDrow per second times the multiplier.
+  human->Drowning(0, 2);
+  EXPECT_NEAR(human->Health.Current, 100 - 10 * 2 * Time::DeltaTime(), 1e-3f);
+  EXPECT_EQ(human->LastDamageType, DamageType::Water);
+}
+
+// Runs the human's footsteps inside each fixed step, as its owner does.
+class FootstepsOwner : public Component {
+ public:
+  Human* human = nullptr;
+  void FixedUpdate() override { human->Footsteps(); }
+};
+
+TEST_F(HumanTest, FootstepsPlayInTurnAtTheWalkingRate) {
+  Human* human = MakeHuman();
+  auto* controller = human->gameObject()->AddComponent<AnimationController>();
+  auto* sensor = human->gameObject()->AddComponent<SurfaceSensor>();
+  controller->SurfaceSensor = sensor;
+  human->animController = controller;
+  human->footsteps = {AudioClip::Create("left", 22050, 1, 44100), AudioClip::Create("right", 22050, 1, 44100)};
+  controller->forwardAmount = 1;  // a rate of 2: a half-second clip every quarter second
+  sensor->TransformPositionOffset = {0, 0.5f, 0};
+  human->gameObject()->AddComponent<FootstepsOwner>()->human = human;
+  tw_.Seconds(0.1f);
+  EXPECT_EQ(human->AudioSource->Clip(), nullptr);  // in the air: no steps
+  GameObject* ground = GameObject::Create("Ground");
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
+  tw_.Seconds(0.04f);
+  ASSERT_NE(human->AudioSource->Clip(), nullptr);
+  EXPECT_EQ(human->AudioSource->Clip()->Name(), "left");
+  EXPECT_EQ(human->footstepIndex, 0);
+  const std::size_t shots = human->AudioSource->OneShotCount();
+  tw_.Seconds(0.3f);
+  EXPECT_EQ(human->footstepIndex, 1);
+  EXPECT_EQ(human->SplashIndex, 0);  // no splashes: the index stays in range
+  EXPECT_GT(human->AudioSource->OneShotCount(), shots);
+  // When the clip has played out, the next one starts.
+  tw_.Seconds(0.25f);
+  EXPECT_EQ(human->AudioSource->Clip()->Name(), "right");
+  tw_.Seconds(0.25f);
+  EXPECT_EQ(human->footstepIndex, 0);  // wrapped
 }
 
 }  // namespace
