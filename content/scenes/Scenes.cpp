@@ -15,6 +15,7 @@
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Pickups.h"
 #include "content/templates/Props.h"
 #include "content/templates/Ragdolls.h"
 #include "engine/render/Camera.h"
@@ -89,6 +90,7 @@ void BuildMenu(Scene&) {
 void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
+  ConfigurePickUps();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
   GameObject::Create("SystemSettings")->AddComponent<Game::GlobalComponent::SystemSettingsLoader>();
   GameObject::Create("GameEventManager")->AddComponent<Game::GlobalComponent::GameEventManager>();
@@ -143,6 +145,7 @@ void Install(World& world) {
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
   RegisterRagdollTemplates(world);
+  RegisterPickupTemplates(world);
   RegisterScenes(world);
 }
 
