@@ -16,7 +16,9 @@
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Pickups.h"
 #include "content/templates/Props.h"
+#include "content/templates/Ragdolls.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -87,6 +89,7 @@ void BuildMenu(Scene&) {
 void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
+  ConfigurePickUps();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
   GameObject::Create("SystemSettings")->AddComponent<Game::GlobalComponent::SystemSettingsLoader>();
   GameObject::Create("GameEventManager")->AddComponent<Game::GlobalComponent::GameEventManager>();
@@ -143,6 +146,8 @@ void Install(World& world) {
   QualitySettings::SetNames(
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
+  RegisterRagdollTemplates(world);
+  RegisterPickupTemplates(world);
   RegisterScenes(world);
 }
 
