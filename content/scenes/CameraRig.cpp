@@ -16,6 +16,7 @@
 #include "game/camera/config/DefaultConfigs.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
 #include "game/foundation/managers/GameManager.h"
+#include "game/vehicles/standins/ThirdPersonVehicleCameraMode.h"
 #include "game/weapons/TargetManager.h"
 
 namespace Content {
@@ -37,6 +38,9 @@ Camera* BuildCameraRig(Transform* hero) {
   auto* big = GameObject::Create("ThirdPersonBig", rig->transform());
   big->AddComponent<ThirdPersonConfigBIG>();
   big->AddComponent<ThirdPersonCameraModeBIG>();
+  auto* vehicle = GameObject::Create("ThirdPersonVehicle", rig->transform());
+  vehicle->AddComponent<ThirdPersonConfig>();
+  vehicle->AddComponent<Game::Vehicle::ThirdPersonVehicleCameraMode>();
   auto* camera = GameObject::Create("Main Camera", rig->transform());
   camera->SetTag(Camera::MainCameraTag);
   auto* cam = camera->AddComponent<Camera>();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -116,18 +119,30 @@ TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
   std::stringstream text;
   text << file.rdbuf();
   LogCapture log(LogLevel::Debug);
-  RunSummary s = RunWith(1, text.str(), 20, LogLevel::Debug);
+  RunSummary s = RunWith(1, text.str(), 28, LogLevel::Debug);
   EXPECT_EQ(s.activeScene, "Game");
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.5"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Typed input Move (0.00, 0.00)"));
-  // The walk ends in the pond, and the yard's car has run into the damage meter.
+  // The walk ends in the pond; then the hero gets into the car parked beside it, drives, turns,
+  // brakes and gets out.
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Entered the trigger: 1 Pond"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground true, above water false, in water true"));
-  std::string firstReport;
-  for (const LogEntry& e : log.Entries())
-    if (firstReport.empty() && e.text.starts_with("YardDamageMeter: Total damage: ")) firstReport = e.text;
-  EXPECT_FALSE(firstReport.empty());
-  EXPECT_FALSE(firstReport.starts_with("YardDamageMeter: Total damage: 0 ")) << firstReport;
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got into 'ParkedCar1'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetIntoVehicleEvent 'ParkedCar1'"));
+  float fastest = 0;
+  int topGear = 0;
+  for (const LogEntry& e : log.Entries()) {
+    float kmh = 0;
+    int gear = 0;
+    if (std::sscanf(e.text.c_str(), "Driving 'ParkedCar1': %f km/h, gear %d", &kmh, &gear) == 2) {
+      fastest = std::max(fastest, kmh);
+      topGear = std::max(topGear, gear);
+    }
+  }
+  EXPECT_GT(fastest, 25);
+  EXPECT_GE(topGear, 2);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got out of 'ParkedCar1'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar1'"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
