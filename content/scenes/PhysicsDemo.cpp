@@ -38,7 +38,10 @@ GameObject* BuildCar(Transform* parent, Vector3 local) {
   if (!car) return nullptr;
   car->SetName("DemoCar");
   car->transform()->SetParent(parent);
-  car->AddComponent<DemoDriver>();
+  auto* driver = car->AddComponent<DemoDriver>();
+  // The city's car is heavier than the box car the lap was first tuned for.
+  driver->motorTorque = 1500;
+  driver->brakeTorque = 12000;
   return car;
 }
 

@@ -32,7 +32,8 @@ namespace {
 
 // The car's values, in one place.
 struct CarValues {
-  float mass = 1200;
+  // Heavy enough that the driving forces (pull, steering, anti-roll) are a car's, not a toy's.
+  float mass = 5000;
   float drag = 0.1f;
   float angularDrag = 0.5f;
   float health = 300;
@@ -43,6 +44,8 @@ struct CarValues {
   Vector3 centreOfMass{0, 0.3f, 0.1f};
   float wheelRadius = 0.35f;
   float suspension = 0.3f;
+  float spring = 50000;
+  float damper = 6250;
   float wheelHeight = 0.6f;
   float track = 0.8f;      // half the distance between left and right wheels
   float wheelBase = 1.4f;  // half the distance between front and rear wheels
@@ -51,7 +54,7 @@ struct CarValues {
   float exitDistance = 1.6f;
   Vector3 interactionBox{3, 2, 5};
   float maxSpeed = 100;  // km/h before the driving-speed upgrade
-  float acceleration = 1;
+  float acceleration = 1.5f;
   float speedForImpact = 7;
   float damagePerSpeed = 10;
   float getOutAnimationTime = 1.5f;
@@ -206,6 +209,8 @@ GameObject* BuildCar() {
     auto* wc = w->AddComponent<WheelCollider>();
     wc->SetRadius(kCar.wheelRadius);
     wc->SetSuspensionDistance(kCar.suspension);
+    wc->SetSpring(kCar.spring);
+    wc->SetDamper(kCar.damper);
     Look("Tyre", w->transform(), PrimitiveType::Cube, {}, {0.25f, d, d}, tyre);
     w->AddComponent<SimpleWheelController>();
     if (s.steered) steering->Wheels.emplace_back(wc);
@@ -216,8 +221,8 @@ GameObject* BuildCar() {
 
   GameObject* com = Child("CenterOfMass", go->transform(), kCar.centreOfMass);
   GameObject* seat = Child("DriverSeat", go->transform(), kCar.driverSeat);
-  GameObject* left = Child("LeftDoorPoint", go->transform(), {-kCar.doorPointSide, 0, 0.3f});
-  GameObject* right = Child("RightDoorPoint", go->transform(), {kCar.doorPointSide, 0, 0.3f});
+  GameObject* left = Child("LeftDoorPoint", go->transform(), {-kCar.doorPointSide, 0.2f, 0.3f});
+  GameObject* right = Child("RightDoorPoint", go->transform(), {kCar.doorPointSide, 0.2f, 0.3f});
   GameObject* jump = Child("JumpOutPoint", go->transform(), {0, 2.5f, 0});
 
   GameObject* water = Child("WaterSensor", go->transform(), {0, 0.3f, 0});

@@ -481,7 +481,9 @@ void DrivableVehicle::FixedUpdate() {
   if (verySlowUpdateProc) verySlowUpdateProc->ProceedOnFixedUpdate();
   if (hitTimer > -1) hitTimer -= 2 * Engine::Time::DeltaTime();
   Character::WaterSensor* sensor = WaterSensor.Get();
-  if (sensor) waterDepth = sensor->CurrWaterSurfaceHeight();
+  // The sensor keeps the last surface it left; out of the water there is none, or a car that once
+  // drove through a lake would count as deep (and closed) for ever.
+  if (sensor) waterDepth = sensor->InWater() ? sensor->CurrWaterSurfaceHeight() : Character::WaterSensor::UnknownHeight;
   if (sensor && sensor->InWater() && DeepInWater && CurrentDriver) {
     CurrentDriver->Drowning(waterDepth, 1);
     if (GlobalComponent::IEvent* hub = EventHub()) hub->VehicleDrawingEvent(this);

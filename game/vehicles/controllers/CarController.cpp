@@ -135,7 +135,7 @@ void CarController::Update() {
 
 void CarController::FixedUpdate() {
   VehicleController::FixedUpdate();
-  if (!inited || !IsInitialized) return;
+  if (!inited || !IsInitialized || drowning) return;
   const float dt = Time::DeltaTime();
   speed = CalcSpeedKmh();
   float throttle = Axis(ThrottleAxeName);

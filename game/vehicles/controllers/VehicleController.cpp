@@ -84,7 +84,8 @@ void VehicleController::FixedUpdate() {
   if (hub) hub->RegenerateStats();
   Vehicle::DrivableVehicle* body = DrivableVehicle.Get();
   const Character::WaterSensor* sensor = body ? body->WaterSensor.Get() : nullptr;
-  if (sensor && sensor->InWater() && body->DeepInWater) {
+  drowning = sensor && sensor->InWater() && body->DeepInWater;
+  if (drowning) {
     Drowning();
     if (hub) UI::DangerIndicator::Activate("You are drowning.");
     return;

@@ -60,6 +60,11 @@ class VehicleController : public Engine::Component {
   virtual void SetCameraFollowTarget(Vehicle::DrivableVehicle* vehicle);
 
   void SetInitialization(bool value) { IsInitialized = value; }
+
+ protected:
+  // The base step found the vehicle drowning: the kind's own step does not drive it either, so the
+  // engine stays off and the brakes stay on.
+  bool drowning = false;
 };
 
 }  // namespace Game::Vehicle
