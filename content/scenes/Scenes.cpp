@@ -6,6 +6,7 @@
 #include "content/scenes/DamageDemo.h"
 #include "content/scenes/GameControls.h"
 #include "content/scenes/HeroAnimation.h"
+#include "content/scenes/HeroEffectsStandIn.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
@@ -102,6 +103,7 @@ void BuildGame(Scene& scene) {
   hero->transform()->SetPosition(start);
   if (spawn) hero->transform()->SetRotation(spawn->Rotation());
   hero->AddComponent<KeyMover>();
+  hero->AddComponent<HeroEffectsStandIn>();
   AddHeroAnimation(hero);
   BuildAnimatedProps(start + Vector3{6, 0, 12});
   BuildDamageDemo(hero, city);

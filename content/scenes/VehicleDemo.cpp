@@ -26,13 +26,13 @@ using Game::Vehicle::DrivableVehicle;
 
 namespace {
 
-// Where the two parked cars stand, in the hero's start frame: one beside the pond at the end of the
-// demo walk, nose to the south, and one beside the start, nose forward.
+// Where the two parked cars stand, in the hero's start frame: one where the demo walk's sprint
+// ends, nose to the south, and one beside the start, nose forward.
 struct Parking {
   Vector3 at;
   float yaw;
 };
-constexpr Parking kParkedCars[2] = {{{16, 0.05f, 4}, 180}, {{-6.5f, 0.05f, 1}, 0}};
+constexpr Parking kParkedCars[2] = {{{17.8f, 0.05f, -6}, 180}, {{-6.5f, 0.05f, 1}, 0}};
 
 bool ActionPressed(bool& wasHeld) {
   using Game::Character::Input::InputManager;

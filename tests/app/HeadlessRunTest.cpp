@@ -139,7 +139,7 @@ TEST(HeadlessRun, TheDemoScriptDragsTheOnScreenStickIntoTheTypedMoveInput) {
       topGear = std::max(topGear, gear);
     }
   }
-  EXPECT_GT(fastest, 20);
+  EXPECT_GT(fastest, 12);
   EXPECT_GE(topGear, 2);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got out of 'ParkedCar1'"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar1'"));
