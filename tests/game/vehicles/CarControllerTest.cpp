@@ -73,20 +73,23 @@ TEST(CarDriving, ReverseThrottleAtWalkingPaceDrivesBackwards) {
 }
 
 TEST(CarDriving, AtTopSpeedTheThrottlePullsNoMoreButSteeringAndStabilisationStay) {
-  VehicleWorld w;
-  Driven d(w);
-  EXPECT_FLOAT_EQ(d.controller->CalcMaxSpeed(false), 100);
-  EXPECT_FLOAT_EQ(d.controller->CalcMaxSpeed(true), 50);
-  for (auto& wheel : d.controller->wheels) wheel->SetMotorTorque(0);
-  d.SetKmh(101);
-  w.Throttle(1);
-  w.Steer(1);
-  const float before = d.Kmh();
-  w.Steps(1);
-  for (auto& wheel : d.controller->wheels) EXPECT_FLOAT_EQ(wheel->MotorTorque(), 0);
-  EXPECT_LE(d.Kmh(), before);
-  EXPECT_GT(d.body->AngularVelocity().y, 0);
-  // In reverse the top speed is half: past 50 km/h backwards the throttle adds nothing.
+  {
+    VehicleWorld w;
+    Driven d(w);
+    EXPECT_FLOAT_EQ(d.controller->CalcMaxSpeed(false), 100);
+    EXPECT_FLOAT_EQ(d.controller->CalcMaxSpeed(true), 50);
+    for (auto& wheel : d.controller->wheels) wheel->SetMotorTorque(0);
+    d.SetKmh(101);
+    w.Throttle(1);
+    w.Steer(1);
+    const float before = d.Kmh();
+    w.Steps(1);
+    for (auto& wheel : d.controller->wheels) EXPECT_FLOAT_EQ(wheel->MotorTorque(), 0);
+    EXPECT_LE(d.Kmh(), before);
+    EXPECT_GT(d.body->AngularVelocity().y, 0);
+  }
+  // In reverse the top speed is half: past 50 km/h backwards the throttle adds nothing. (One world
+  // at a time: a world's teardown reaches the systems of the current one.)
   VehicleWorld w2;
   Driven r(w2);
   for (auto& wheel : r.controller->wheels) wheel->SetMotorTorque(0);
@@ -100,17 +103,19 @@ TEST(CarDriving, AtTopSpeedTheThrottlePullsNoMoreButSteeringAndStabilisationStay
 }
 
 TEST(CarDriving, PositiveHorizontalTurnsRightAndInReverseTheBodyTurnsAsItsWheelsSteer) {
-  VehicleWorld w;
-  Driven d(w);
-  w.Steer(1);
-  w.Frames(1, kStep);
-  for (auto& wheel : d.controller->steerWheels) EXPECT_FLOAT_EQ(wheel->SteerAngle(), 30);
-  d.SetKmh(30);
-  w.Throttle(0.3f);
-  const float yaw0 = d.car->transform()->EulerAngles().y;
-  w.Steps(25);
-  const float turned = Mathf::DeltaAngle(yaw0, d.car->transform()->EulerAngles().y);
-  EXPECT_GT(turned, 5);  // to the right
+  {
+    VehicleWorld w;
+    Driven d(w);
+    w.Steer(1);
+    w.Frames(1, kStep);
+    for (auto& wheel : d.controller->steerWheels) EXPECT_FLOAT_EQ(wheel->SteerAngle(), 30);
+    d.SetKmh(30);
+    w.Throttle(0.3f);
+    const float yaw0 = d.car->transform()->EulerAngles().y;
+    w.Steps(25);
+    const float turned = Mathf::DeltaAngle(yaw0, d.car->transform()->EulerAngles().y);
+    EXPECT_GT(turned, 5);  // to the right
+  }
   // Backwards with the wheels steered right, the nose swings left, and the steering torque agrees.
   VehicleWorld w2;
   Driven r(w2);
