@@ -91,6 +91,9 @@ void DrivableVehicle::ResolveLayers() {
 
 void DrivableVehicle::Awake() {
   ResolveLayers();
+  // Readers of the body (the characters) find its rigid body and status from the start.
+  GetMainRigidbody();
+  GetVehicleStatus();
   AnimateGetInOut = true;
   vehicleSource = GetComponentInChildren<VehicleSource>(true);
   if (VehicleSource* source = vehicleSource.Get()) {
