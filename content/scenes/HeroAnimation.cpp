@@ -5,12 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+#include <string>
+
 namespace Content {
 
 using namespace Engine;
 
 namespace {
-constexpr const char* kShownStates[] = {"Idle", "Walk", "Jump", "Fall", "Land"};
+constexpr const char* kShownStates[] = {"Grounded", "Jump", "Fall", "Land", "RopeDrag", "Fail", "Dead"};
 }
 
 void HeroAnimationDriver::Start() {
@@ -39,10 +41,19 @@ void HeroAnimationDriver::Update() {
   Animator* animator = animator_.Get();
   if (!animator || !animator->isInitialized()) return;
   const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
-  if (info.shortNameHash == shownState_) return;
+  // On the ground the clip that leads the blend says whether the hero idles, walks or runs.
+  std::string clip;
+  float heaviest = 0;
+  for (const AnimatorClipInfo& c : animator->GetCurrentAnimatorClipInfo(0))
+    if (c.clip && c.weight > heaviest) {
+      heaviest = c.weight;
+      clip = c.clip->name;
+    }
+  if (info.shortNameHash == shownState_ && clip == shownClip_) return;
   shownState_ = info.shortNameHash;
+  shownClip_ = clip;
   for (const char* name : kShownStates)
-    if (info.IsName(name)) Log::Debug("Hero animation: {0}", name);
+    if (info.IsName(name)) Log::Debug("Hero animation: {0} ({1})", name, clip);
 }
 
 void AddHeroAnimation(GameObject* hero) {

@@ -1,6 +1,8 @@
 #pragma once
 // The hero's stand-in body: the humanoid rig drawn as capsules, its animator on the starter
 // controller, and a driver that turns the hero's ground speed into "Forward".
+#include <string>
+
 #include "engine/animation/Animator.h"
 
 namespace Content {
@@ -19,6 +21,7 @@ class HeroAnimationDriver : public Engine::Component {
   Engine::Vector3 last_;
   bool hasLast_ = false;
   int shownState_ = 0;
+  std::string shownClip_;
 };
 
 // Gives the hero its body and animator; logs the states and footsteps at debug level.

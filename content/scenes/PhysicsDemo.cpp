@@ -1,6 +1,7 @@
 #include "content/scenes/PhysicsDemo.h"
 
 #include "content/scenes/DamageDemo.h"
+#include "content/scenes/HumanDemo.h"
 
 #include <string>
 
@@ -102,8 +103,9 @@ void BuildPhysicsDemo(Vector3 origin) {
     Prop((i % 2 ? "YardBall" : "YardCrate") + std::to_string(i), yard->transform(),
          {x, 4 + static_cast<float>(i / 4) * 1.5f, 26}, i % 2 == 1);
   }
-  BuildCar(yard->transform(), {0, 0.05f, 0});
+  GameObject* car = BuildCar(yard->transform(), {0, 0.05f, 0});
   BuildYardDamageMeter(yard->transform());
+  if (car) BuildYardHumanoid(yard->transform(), car);
 }
 
 }  // namespace Content

@@ -24,20 +24,22 @@ TEST(HeroAnimation, TheHeroWalksIdlesAndStepsAsItMoves) {
   ASSERT_TRUE(animator->isInitialized());
   ASSERT_NE(animator->GetBoneTransform(HumanBone::RightHand), nullptr);
   tw.Seconds(0.5f);
-  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
-  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Idle"));
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (idle)"));
 
   auto& input = tw.world().GetSystem<InputSystem>();
   input.PressKey(KeyCode::W);
   tw.Seconds(2);
-  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
   EXPECT_GT(animator->GetFloat("Forward"), 0.9f);  // the keys walk at full speed
-  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Walk"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (walk)"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (run)"));
   EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero footstep: left"));
   EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero footstep: right"));
   input.ReleaseKey(KeyCode::W);
   tw.Seconds(2);
-  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (idle)"));
   EXPECT_LT(animator->GetFloat("Forward"), 0.05f);
   EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0);
 }
