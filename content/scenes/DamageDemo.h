@@ -15,7 +15,7 @@ namespace Content {
 // The hero's kinematic body, trigger collider and surface sensor; a pond by the hero's start; the
 // guards of the city's building volumes; the hit effects.
 void BuildDamageDemo(Engine::GameObject* hero, Engine::GameObject* city);
-// A damage meter on the yard car's lap; the car's own collisions hurt it.
+// A damage meter on the yard car's lap, which the car knocks about; it sums the damage that reaches it.
 void BuildYardDamageMeter(Engine::Transform* yard);
 
 }  // namespace Content
