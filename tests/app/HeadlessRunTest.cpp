@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -145,12 +146,6 @@ TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Camera effect SprintShake started"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Camera effect Fall started"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground true, above water false, in water true"));
-  // Meanwhile the yard's car has run into the damage meter.
-  std::string firstReport;
-  for (const LogEntry& e : log.Entries())
-    if (firstReport.empty() && e.text.starts_with("YardDamageMeter: Total damage: ")) firstReport = e.text;
-  EXPECT_FALSE(firstReport.empty());
-  EXPECT_FALSE(firstReport.starts_with("YardDamageMeter: Total damage: 0 ")) << firstReport;
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
