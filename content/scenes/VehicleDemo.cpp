@@ -1,5 +1,7 @@
 #include "content/scenes/VehicleDemo.h"
 
+#include <limits>
+
 #include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/settings/ProjectLayers.h"
@@ -63,7 +65,7 @@ void VehicleActionTrigger::Update() {
   }
   const Vector3 at = hub->Character->transform()->Position();
   DrivableVehicle* nearest = nullptr;
-  float best = reach;
+  float best = std::numeric_limits<float>::infinity();
   for (DrivableVehicle* v : FindObjectsOfType<DrivableVehicle>()) {
     if (v->GetComponent<DemoDriver>()) continue;  // the yard's lap car has its own driver
     const float d = Vector3::Distance(v->transform()->Position(), at);
@@ -72,8 +74,11 @@ void VehicleActionTrigger::Update() {
       nearest = v;
     }
   }
-  if (!nearest) {
-    Log::Info("Action: no car within {0:.0f} m", reach);
+  if (!nearest || best > reach) {
+    if (nearest)
+      Log::Info("Action: no car within {0:.0f} m; '{1}' is {2:.1f} m away", reach, nearest->gameObject()->Name(), best);
+    else
+      Log::Info("Action: no car within {0:.0f} m", reach);
     return;
   }
   if (!nearest->IsAbleToEnter()) {
