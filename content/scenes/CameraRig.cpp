@@ -20,9 +20,9 @@
 #include "game/camera/effects/SpringEffects.h"
 #include "game/camera/modes/DeadCameraMode.h"
 #include "game/camera/modes/FPSCameraMode.h"
+#include "game/camera/modes/SpeedCameraModes.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
 #include "game/foundation/managers/GameManager.h"
-#include "game/vehicles/standins/ThirdPersonVehicleCameraMode.h"
 #include "game/weapons/TargetManager.h"
 
 namespace Content {
@@ -31,7 +31,9 @@ using namespace Engine;
 
 namespace {
 constexpr float kCameraTargetHeight = 1.1f;
-}
+constexpr float kCarCameraDistance = 6;
+constexpr float kCarCameraTargetHeight = 1.4f;
+}  // namespace
 using namespace Game::Character;
 
 namespace {
@@ -67,8 +69,14 @@ Camera* BuildCameraRig(Transform* hero) {
   big->AddComponent<ThirdPersonConfigBIG>();
   big->AddComponent<ThirdPersonCameraModeBIG>();
   auto* vehicle = GameObject::Create("ThirdPersonVehicle", rig->transform());
-  vehicle->AddComponent<ThirdPersonConfig>();
-  vehicle->AddComponent<Game::Vehicle::ThirdPersonVehicleCameraMode>();
+  auto* carConfig = vehicle->AddComponent<CarConfig>();
+  // Far enough behind a car to see it whole, aimed above its roof rather than at its wheels.
+  carConfig->SetFloat("Default", "Distance", kCarCameraDistance);
+  vehicle->AddComponent<VehicleCameraMode>()->offset = {0, kCarCameraTargetHeight, 0};
+  // The rope flight's camera.
+  auto* fly = GameObject::Create("Fly", rig->transform());
+  fly->AddComponent<FlyConfig>();
+  fly->AddComponent<FlyCameraMode>();
   // The player's death hands the camera to the dead mode; nothing of the game switches to the
   // first-person one by itself.
   auto* dead = GameObject::Create("Dead", rig->transform());

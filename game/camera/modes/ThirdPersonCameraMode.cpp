@@ -11,6 +11,7 @@
 #include "game/camera/collision/CameraCollision.h"
 #include "game/camera/config/DefaultConfigs.h"
 #include "game/camera/input/InputManager.h"
+#include "game/camera/modes/FollowSteps.h"
 #include "game/camera/utils/DebugDraw.h"
 #include "game/foundation/managers/GameManager.h"
 #include "game/foundation/utils/Math.h"
@@ -106,32 +107,8 @@ float ThirdPersonCameraModeBIG::ResetClock() const { return Time::DeltaTime(); }
 // ---- fixed step
 
 void ThirdPersonCameraMode::UpdateCollision() {
-  Config* store = config.Get();
-  Camera* camera = ViewCamera.Get();
-  if (!store || !camera) return;
-  const Vector3 c = targetPos + GetOffsetPos();
-  const Vector3 h = GetTargetHeadPos();
-  const float d = store->GetFloat("Distance");
-  CameraCollision* service = collision.Get();
-  if (service) {
-    const auto [fraction, distance] = service->ProcessCollision(c, h, camera->transform()->Forward(), d);
-    collisionTargetDist = fraction;
-    collisionDistance = distance;
-  } else {
-    collisionTargetDist = 1;
-    collisionDistance = d;
-  }
-  // A parameter file may set the distance to 0; the ratio has no meaning then.
-  if (d > 0 && collisionDistance / d < collisionTargetDist) collisionTargetDist = collisionDistance / d;
-  const float s = !service                             ? 1.0f
-                  : targetDistance > collisionDistance ? service->GetClipSpeed()
-                                                       : service->GetReturnSpeed();
-  targetDistance += (collisionDistance - targetDistance) * s;
-  const float smoothTime = !service                                        ? 0.1f
-                           : currCollisionTargetDist > collisionTargetDist ? service->GetTargetClipSpeed()
-                                                                           : service->GetReturnTargetSpeed();
-  currCollisionTargetDist = Mathf::SmoothDamp(currCollisionTargetDist, collisionTargetDist, collisionTargetVelocity,
-                                              smoothTime, Time::DeltaTime());
+  if (const Config* store = config.Get())
+    FollowSteps::UpdateCollision(*this, targetPos + GetOffsetPos(), store->GetFloat("Distance"));
 }
 
 void ThirdPersonCameraMode::PlaceDebugRing(Vector2 zone) {
@@ -159,15 +136,7 @@ void ThirdPersonCameraMode::FixedStepUpdate() {
     return;
   }
   if (dbgRing) PlaceDebugRing(zone);
-  const Vector3 v = filtered - targetPos;
-  const float dist = v.Magnitude();
-  if (!(dist > std::min(zone.x, zone.y))) return;
-  const Vector3 local = ViewCamera->transform()->InverseTransformDirection(v / dist);
-  const float a = std::atan2(local.x, local.z);
-  const float r = std::sqrt(std::pow(zone.x * std::sin(a), 2.0f) + std::pow(zone.y * std::cos(a), 2.0f));
-  if (r < dist)
-    targetPos = Vector3::SmoothDamp(targetPos, targetPos + (v / dist) * (dist - r), springVelocity,
-                                    store->GetFloat("Spring"), dt);
+  FollowSteps::DeadZoneStep(*this, filtered, zone, store->GetFloat("Spring"), dt);
 }
 
 // ---- frame step

@@ -22,6 +22,14 @@ class GameManager : public Engine::Component {
   // The revive offer shown when the player's health runs out; none until the hub's panels land.
   Engine::Ref<Engine::GameObject> playerDeathRewardedPanel;
 
+  // The boat's collider and the on-foot surface sensor, swapped while the player drives a boat.
+  bool playerIsDrivingBoat = false;
+  Engine::Ref<Engine::GameObject> boatCollider;
+  Engine::Ref<Engine::GameObject> surfaceSensor;
+
+  // Shows or hides the boat collider.
+  void HandleBoatCollider(bool on);
+
   void Awake() override;
   void OnDestroy() override;
 };
