@@ -11,7 +11,9 @@
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/camera/CameraManager.h"
 #include "game/camera/input/InputManager.h"
+#include "game/camera/modes/CameraMode.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/vehicles/DrivableCar.h"
@@ -94,11 +96,27 @@ void VehicleActionTrigger::Update() {
   hub->InstantEnterVehicle(nearest);
 }
 
+namespace {
+const char* ModeName(Game::Character::Modes::Type type) {
+  for (const auto& [name, value] : Game::GlobalComponent::SerialEnum<Game::Character::Modes::Type>::Members())
+    if (value == type) return name;
+  return "?";
+}
+}  // namespace
+
 void DrivingMonitor::Update() {
   if (Time::GameTime() < nextLog_) return;
   nextLog_ = Time::GameTime() + logEvery;
   PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
-  DrivableVehicle* car = hub && hub->inVehicle ? hub->LastDrivableVehicle.Get() : nullptr;
+  if (!hub) return;
+  const DrivableVehicle* chosen = hub->LastDrivableVehicle.Get();
+  const Game::Character::CameraManager* cameras = Game::Character::CameraManager::Instance();
+  const Game::Character::CameraMode* mode = cameras ? cameras->GetCurrentCameraMode() : nullptr;
+  const Transform* target = mode ? mode->Target.Get() : nullptr;
+  Log::Info("Player inVehicle {0}, car '{1}', camera {2} on '{3}'", hub->inVehicle,
+            chosen ? chosen->gameObject()->Name() : "", mode ? ModeName(mode->Type()) : "none",
+            target ? target->gameObject()->Name() : "");
+  DrivableVehicle* car = hub->inVehicle ? hub->LastDrivableVehicle.Get() : nullptr;
   if (!car) return;
   const auto* controller =
       car->controller ? dynamic_cast<const Game::Vehicle::CarController*>(car->controller.Get()) : nullptr;

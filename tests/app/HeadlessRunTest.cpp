@@ -160,6 +160,9 @@ TEST(HeadlessRun, TheDriveScriptTakesAParkedCarDrivesTurnsBrakesAndGetsOut) {
   RunWith(1, text.str(), 16, LogLevel::Debug);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got into 'ParkedCar2'"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetIntoVehicleEvent 'ParkedCar2'"));
+  // The vehicle camera follows the car while the player drives it, the on-foot one after.
+  EXPECT_TRUE(log.Contains(LogLevel::Info,
+                           "Player inVehicle true, car 'ParkedCar2', camera ThirdPersonVehicle on 'ParkedCar2'"));
   float fastest = 0, slowest = 0;
   int topGear = 0;
   for (const LogEntry& e : log.Entries()) {
@@ -178,6 +181,8 @@ TEST(HeadlessRun, TheDriveScriptTakesAParkedCarDrivesTurnsBrakesAndGetsOut) {
   EXPECT_GT(slowest, -10);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got out of 'ParkedCar2'"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar2'"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Info, "Player inVehicle false, car 'ParkedCar2', camera ThirdPerson on 'CameraTarget'"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
