@@ -5,6 +5,7 @@
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/DamageDemo.h"
 #include "content/scenes/GameControls.h"
+#include "content/scenes/HeroWeapons.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
@@ -16,6 +17,7 @@
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Props.h"
 #include "content/templates/Ragdolls.h"
+#include "content/templates/Weapons.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -113,6 +115,7 @@ void BuildGame(Scene& scene) {
   BuildPhysicsDemo(lot ? lot->Position() : Vector3{-60, 0, 0});
   BuildNavigationDemo();
   BuildGameControls();
+  BuildHeroWeapons(hero);
   BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());
@@ -139,6 +142,7 @@ void Install(World& world) {
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
   RegisterRagdollTemplates(world);
+  RegisterWeaponTemplates(world);
   RegisterScenes(world);
 }
 
