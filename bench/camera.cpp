@@ -1,6 +1,8 @@
 // The third-person camera among 2 000 static boxes: one whole camera frame for each view collision
 // algorithm, and the target cast plus the algorithm's cast on their own. A counting operator new
 // checks that the target and volumetric casts allocate nothing once their hit lists have grown.
+// Last, the frame with the game's three camera effects playing, and the effects' own step, which
+// must allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +26,10 @@
 #include "game/camera/collision/CameraCollision.h"
 #include "game/camera/collision/CollisionConfig.h"
 #include "game/camera/config/DefaultConfigs.h"
+#include "game/camera/effects/EffectManager.h"
+#include "game/camera/effects/FireKick.h"
+#include "game/camera/effects/ShakeEffects.h"
+#include "game/camera/effects/SpringEffects.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
 #include "tests/support/TempDir.h"  // the scratch data folder the tests use
@@ -211,6 +217,76 @@ void CameraCollisionCasts(benchmark::State& state, std::string_view algorithm) {
   if (targetAllocations != 0) state.SkipWithError("the target cast allocated");
   if (algorithm == "Volumetric" && viewAllocations != 0) state.SkipWithError("the volumetric cast allocated");
 }
+
+// The sprint shake, the fall bounce and the fire kick of the scene's rig, all looping so all three
+// play on every frame; null when the rig has no effects.
+EffectManager* PlayTheGamesEffects() {
+  EffectManager* effects = EffectManager::Instance();
+  if (!effects) return nullptr;
+  auto* shake = effects->Create<CameraEffects::SprintShake>();
+  auto* fall = effects->Create<CameraEffects::Fall>();
+  auto* kick = effects->Create<CameraEffects::FireKick>();
+  fall->ImpactVelocity = 12;
+  kick->KickAngle = 3;
+  for (CameraEffects::CameraEffect* effect :
+       {static_cast<CameraEffects::CameraEffect*>(shake), static_cast<CameraEffects::CameraEffect*>(fall),
+        static_cast<CameraEffects::CameraEffect*>(kick)}) {
+    effect->Loop = true;
+    effect->Play();
+  }
+  return effects;
+}
+
+int Playing(const EffectManager& effects) {
+  int n = 0;
+  for (const auto& effect : effects.effects) n += effect && effect->Playing;
+  return n;
+}
+
+// The whole camera frame of ThirdPersonCameraFrame/Simple with the three effects on top.
+void CameraFrameWithThreeEffects(benchmark::State& state) {
+  Rig rig("Simple");
+  EffectManager* effects = rig.ready ? PlayTheGamesEffects() : nullptr;
+  if (!effects) {
+    state.SkipWithError("the camera rig has no effect manager");
+    return;
+  }
+  for (int i = 0; i < 50; ++i) rig.Frame();
+  long frames = 0;
+  const long before = Allocations();
+  for (auto _ : state) {
+    rig.Frame();
+    ++frames;
+  }
+  state.SetItemsProcessed(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(Allocations() - before) / static_cast<double>(frames);
+  state.counters["effects_playing"] = Playing(*effects);
+}
+BENCHMARK(CameraFrameWithThreeEffects)->Unit(benchmark::kMicrosecond);
+
+// The effects' part of the frame alone: their clocks, the noise and the springs, on the camera.
+void CameraEffectsStep(benchmark::State& state) {
+  Rig rig("Simple");
+  EffectManager* effects = rig.ready ? PlayTheGamesEffects() : nullptr;
+  if (!effects) {
+    state.SkipWithError("the camera rig has no effect manager");
+    return;
+  }
+  rig.Frame();  // a frame time for the clocks
+  long steps = 0;
+  const long before = Allocations();
+  for (auto _ : state) {
+    effects->PostUpdate();
+    ++steps;
+  }
+  const long allocations = Allocations() - before;
+  state.SetItemsProcessed(steps);
+  state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+  state.counters["effects_playing"] = Playing(*effects);
+  if (allocations != 0) state.SkipWithError("the camera effects allocated");
+  if (Playing(*effects) != 3) state.SkipWithError("not all three effects played");
+}
+BENCHMARK(CameraEffectsStep);
 
 const bool registered = [] {
   for (const char* algorithm : kAlgorithms) {

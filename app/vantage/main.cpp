@@ -16,6 +16,7 @@
 #include "engine/platform/DesktopRunner.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/QuitSignals.h"
+#include "engine/vendor/AdSimulation.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
   Options o;
   if (auto code = Parse(argc, argv, o)) return *code;
   Engine::Log::SetMinimumLevel(o.verbose ? Engine::LogLevel::Debug : Engine::LogLevel::Info);
+  // The game's log filter quietens the console later on; --verbose keeps every line there.
+  if (o.verbose) Engine::Log::PinConsoleLevel(Engine::LogLevel::Debug);
   Engine::HeadlessOptions run;
   run.seconds = o.seconds;
   run.seed = o.seed;
@@ -204,6 +207,8 @@ int main(int argc, char** argv) {
     };
   };
   std::optional<Engine::RunSummary> summary;
+  // Nobody presses an ad's close button in a replay of fixed frames or a headless run.
+  Engine::Vendor::AdSimulation::SetUnattended(o.headless || o.fixedFrame);
   if (!o.headless) {
     Engine::DesktopOptions desktop;
     desktop.run = run;
@@ -216,7 +221,10 @@ int main(int argc, char** argv) {
     summary = Engine::DesktopRunner::Run(desktop, installWith("openal"), why);
     if (!summary) std::fprintf(stderr, "vantage: no window: %s; running headless\n", why.c_str());
   }
-  if (!summary) summary = Engine::HeadlessRunner::Run(run, installWith("silent"));
+  if (!summary) {
+    Engine::Vendor::AdSimulation::SetUnattended(true);
+    summary = Engine::HeadlessRunner::Run(run, installWith("silent"));
+  }
   std::puts(summary->ToString().c_str());
   if (!summary->notSaved.empty()) return kExitNotSaved;
   if (summary->screenshot && !summary->screenshot->ok) {

@@ -1,5 +1,4 @@
 #include "content/scenes/CameraRig.h"
-#include "content/scenes/PlayerHero.h"
 
 #include <string>
 
@@ -15,6 +14,12 @@
 #include "game/camera/collision/CollisionConfig.h"
 #include "game/camera/collision/TransparencyManager.h"
 #include "game/camera/config/DefaultConfigs.h"
+#include "game/camera/effects/EffectManager.h"
+#include "game/camera/effects/FireKick.h"
+#include "game/camera/effects/ShakeEffects.h"
+#include "game/camera/effects/SpringEffects.h"
+#include "game/camera/modes/DeadCameraMode.h"
+#include "game/camera/modes/FPSCameraMode.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
 #include "game/foundation/managers/GameManager.h"
 #include "game/weapons/TargetManager.h"
@@ -28,6 +33,28 @@ constexpr float kCameraTargetHeight = 1.1f;
 }
 using namespace Game::Character;
 
+namespace {
+
+// The values of the camera effects the game plays, in one place. A spring needs a mass above 0.
+void AddCameraEffects(GameObject* owner) {
+  owner->AddComponent<EffectManager>();
+  auto* fall = owner->AddComponent<CameraEffects::Fall>();
+  fall->Mass = 1;
+  fall->Distance = 0;
+  fall->Strength = 60;
+  fall->Damping = 8;
+  fall->Force = 6;
+  fall->ForceFrames = 3;
+  auto* kick = owner->AddComponent<CameraEffects::FireKick>();
+  kick->Length = 0.15f;
+  kick->KickTime = 0.03f;
+  auto* sprint = owner->AddComponent<CameraEffects::SprintShake>();
+  sprint->Size = 0.05f;
+  sprint->Speed = 12;
+}
+
+}  // namespace
+
 Camera* BuildCameraRig(Transform* hero) {
   GameObject::Create("GameManager")->AddComponent<Game::Managers::GameManager>();
   GameObject::Create("TargetManager")->AddComponent<Game::Weapons::TargetManager>();
@@ -38,7 +65,14 @@ Camera* BuildCameraRig(Transform* hero) {
   auto* big = GameObject::Create("ThirdPersonBig", rig->transform());
   big->AddComponent<ThirdPersonConfigBIG>();
   big->AddComponent<ThirdPersonCameraModeBIG>();
-  GameObject::Create("Dead", rig->transform())->AddComponent<StillDeadCameraMode>();
+  // The player's death hands the camera to the dead mode; nothing of the game switches to the
+  // first-person one by itself.
+  auto* dead = GameObject::Create("Dead", rig->transform());
+  dead->AddComponent<DeadConfig>();
+  dead->AddComponent<DeadCameraMode>();
+  auto* firstPerson = GameObject::Create("FirstPerson", rig->transform());
+  firstPerson->AddComponent<FPSConfig>();
+  firstPerson->AddComponent<FPSCameraMode>();
   auto* camera = GameObject::Create("Main Camera", rig->transform());
   camera->SetTag(Camera::MainCameraTag);
   auto* cam = camera->AddComponent<Camera>();
@@ -51,6 +85,7 @@ Camera* BuildCameraRig(Transform* hero) {
   target->transform()->SetLocalPosition({0, kCameraTargetHeight, 0});
   manager->CameraTarget = target->transform();
   camera->AddComponent<CameraMonitor>();
+  AddCameraEffects(GameObject::Create("EffectManager", rig->transform()));
   return cam;
 }
 
@@ -77,7 +112,21 @@ void BuildCameraDemoProps(Vector3 heroStart) {
   glass->GetComponent<MeshRenderer>()->SetMaterial(material);
 }
 
+void CameraMonitor::LogEffects() {
+  const EffectManager* effects = EffectManager::Instance();
+  if (!effects) return;
+  if (playing_.size() < effects->effects.size()) playing_.resize(effects->effects.size(), false);
+  for (std::size_t i = 0; i < effects->effects.size(); ++i) {
+    const CameraEffects::CameraEffect* effect = effects->effects[i].Get();
+    const bool playing = effect && effect->Playing;
+    if (playing == playing_[i]) continue;
+    playing_[i] = playing;
+    if (effect) Log::Debug("Camera effect {0} {1}", effect->EffectName(), playing ? "started" : "stopped");
+  }
+}
+
 void CameraMonitor::Update() {
+  LogEffects();
   since_ += Time::DeltaTime();
   if (since_ < every) return;
   since_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Selectable.h"
+#include "game/ads/KovrinAdManager.h"
 
 namespace Content {
 
@@ -19,6 +20,8 @@ void MenuPlayButton::Pressed() {
   if (pressed_) return;  // a second tap while the scene loads changes nothing
   pressed_ = true;
   Log::Info("Menu: Play pressed");
+  // As the menu hub will: an interstitial on the way into the game; it shows over the next scene.
+  if (auto* front = Game::Ads::KovrinAdManager::Instance()) front->ShowInterstatialAd("inter_ad_play_Btn");
   SceneManager::LoadScene(nextScene);
 }
 

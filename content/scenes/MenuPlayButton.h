@@ -1,5 +1,5 @@
 #pragma once
-// The menu's Play button: a click loads the game scene.
+// The menu's Play button: a click asks for the play button's interstitial and loads the game scene.
 #include <string>
 
 #include "engine/core/Forward.h"

@@ -14,13 +14,13 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
+#include "game/ads/DravelRemoteConfig.h"
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInitializer.h"
 #include "game/characters/sensors/DontGoThroughThings.h"
 #include "game/characters/sensors/PlayerSurfaceSensor.h"
 #include "game/foundation/profile/EnumNames.h"
-#include "game/foundation/remoteconfig/DravelRemoteConfig.h"
 #include "game/weapons/WeaponController.h"
 
 namespace Content {
@@ -119,7 +119,7 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   guard->layerMask = Masks::Ground;
   auto* player = hero->AddComponent<Player>();
   sensor->player = player;
-  const float health = static_cast<float>(DravelRemoteConfig::player_max_health);
+  const float health = static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health);
   player->stats.upgradeValues = {Flat(StatsList::Health, health), Flat(StatsList::HealthRegeneration, 2),
                                  Flat(StatsList::Stamina, 100), Flat(StatsList::SuperFlySprintStaminaCost, 0.4f)};
   // The sprint drains 100 stamina in about 17 s in the demo, so a run up the ramp shows it.

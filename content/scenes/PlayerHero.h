@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/World.h"
-#include "game/camera/modes/CameraMode.h"
 #include "game/characters/player/PlayerMoveStates.h"
 
 namespace Game::Character {
@@ -35,13 +34,6 @@ class PlayerMonitor : public Engine::Component {
   Game::Character::PlayerMoveState state_ = Game::Character::PlayerMoveState::Default;
   float health_ = 0, stamina_ = 0;
   bool swimming_ = false, dead_ = false;
-};
-
-// Stand-in until the dead camera mode lands: the camera holds still where the last mode left it.
-class StillDeadCameraMode : public Game::Character::CameraMode {
- public:
-  Game::Character::Modes::Type Type() const override { return Game::Character::Modes::Type::Dead; }
-  void GameUpdate() override {}
 };
 
 }  // namespace Content

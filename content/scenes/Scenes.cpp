@@ -1,6 +1,7 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/city/CityBuilder.h"
+#include "content/scenes/AdsScene.h"
 #include "content/scenes/AnimatedProps.h"
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/DamageDemo.h"
@@ -15,6 +16,7 @@
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Pickups.h"
 #include "content/templates/Props.h"
 #include "content/templates/Ragdolls.h"
 #include "content/templates/Weapons.h"
@@ -63,6 +65,7 @@ void BuildSplash(Scene&) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PlayerInfoManager")->AddComponent<Game::Character::PlayerInfoManager>();
   GameObject::Create("GameStat")->AddComponent<Game::Character::Stats::GameStat>();
+  BuildAds();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");
@@ -83,11 +86,13 @@ void BuildMenu(Scene&) {
   sync->debug = RectTransform::Create("SyncDebug", sync->Panel->transform())->gameObject()->AddComponent<Text>();
   sync->Panel->SetActive(sync->work);
   AddMenuAudio();
+  AddMenuAds();
 }
 
 void BuildGame(Scene& scene) {
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PoolManager")->AddComponent<Game::GlobalComponent::PoolManager>();
+  ConfigurePickUps();
   GameObject::Create("PoolDemo")->AddComponent<PoolDemo>();
   GameObject::Create("SystemSettings")->AddComponent<Game::GlobalComponent::SystemSettingsLoader>();
   GameObject::Create("GameEventManager")->AddComponent<Game::GlobalComponent::GameEventManager>();
@@ -124,6 +129,7 @@ void BuildGame(Scene& scene) {
   cam->SetLayerCullDistances(LayerCullDistances());
   BuildSunAndFog();
   AddGameAudio();
+  AddGameAds();
   AddPlaceholderLooks(scene);
 }
 
@@ -142,6 +148,7 @@ void Install(World& world) {
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
   RegisterRagdollTemplates(world);
+  RegisterPickupTemplates(world);
   RegisterWeaponTemplates(world);
   RegisterScenes(world);
 }

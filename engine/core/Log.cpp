@@ -11,6 +11,8 @@ struct LogState {
   std::vector<std::pair<int, Log::Sink>> sinks;
   int nextId = 1;
   LogLevel minimum = LogLevel::Info;
+  LogLevel consoleLevel = LogLevel::Info;
+  bool consolePinned = false;
   bool console = true;
 };
 
@@ -53,13 +55,36 @@ LogLevel Log::MinimumLevel() { return State().minimum; }
 void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
 void Log::SetConsole(bool on) { State().console = on; }
 
+LogLevel Log::ConsoleLevel() { return State().consoleLevel; }
+void Log::SetConsoleLevel(LogLevel level) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.consolePinned) s.consoleLevel = level;
+}
+void Log::PinConsoleLevel(LogLevel level) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.consoleLevel = level;
+  s.consolePinned = true;
+}
+void Log::UnpinConsoleLevel() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.consolePinned = false;
+}
+bool Log::ConsoleLevelPinned() { return State().consolePinned; }
+
+// A line below the minimum goes nowhere, console included, so it is not even formatted.
+bool Log::Wanted(LogLevel level) { return level >= State().minimum; }
+
 void Log::Emit(LogLevel level, std::string text) {
   auto& s = State();
   LogEntry entry{level, std::move(text)};
   std::vector<Sink> sinks;
   {
     std::lock_guard lock(s.mutex);
-    if (s.console) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), entry.text.c_str());
+    if (s.console && level >= s.consoleLevel)
+      std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), entry.text.c_str());
     sinks.reserve(s.sinks.size());
     for (auto& p : s.sinks) sinks.push_back(p.second);
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The engine log: levels, positional "{0}" texts through fmt, and sinks that tests can read.
+// The engine log: levels, positional "{0}" texts through fmt, and sinks that tests can read. The
+// console (stderr) has a level of its own, which the game's log filter sets, so sinks keep every line.
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -26,7 +27,7 @@ class Log {
   // Formats with fmt's runtime format so the fixed texts may use positional "{0}" holders.
   template <class... Args>
   static void Write(LogLevel level, std::string_view format, Args&&... args) {
-    if (level < MinimumLevel()) return;
+    if (!Wanted(level)) return;
     if constexpr (sizeof...(Args) == 0) {
       Emit(level, std::string(format));
     } else {
@@ -67,8 +68,16 @@ class Log {
   static void SetMinimumLevel(LogLevel level);
   // Whether lines also go to stderr (on by default; the headless runner may quieten it).
   static void SetConsole(bool on);
+  // The console shows lines at or above its own level (Info by default) and at or above the
+  // minimum. The game's log filter sets it; while pinned (--verbose) the filter cannot change it.
+  static LogLevel ConsoleLevel();
+  static void SetConsoleLevel(LogLevel level);
+  static void PinConsoleLevel(LogLevel level);
+  static void UnpinConsoleLevel();
+  static bool ConsoleLevelPinned();
 
  private:
+  static bool Wanted(LogLevel level);
   static void Emit(LogLevel level, std::string text);
 };
 

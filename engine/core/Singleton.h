@@ -57,6 +57,8 @@ class SceneSingleton {
     return nullptr;
   }
   static bool Exists() { return Find() != nullptr; }
+  // The registered instance or null, without the search: for hot paths that must not scan the scenes.
+  static T* Registered() { return instance_.Get(); }
   // The instance, or NotInitializedError with the given text.
   static T& Require(const char* missingText) {
     if (T* t = Find()) return *t;

@@ -75,6 +75,8 @@ std::optional<RunSummary> DesktopRunner::Run(const DesktopOptions& options, cons
   auto sdl = std::make_shared<SdlInput>(*window);
   sdl->SetScript(options.run.input);
   HeadlessOptions run = options.run;
+  // Only a replay of fixed frames keeps to the simulated clock; a played window runs on the real one.
+  run.simulatedWallClock = options.fixedFrame;
   run.input = sdl;
   std::optional<RunSummary> summary;
   {
@@ -101,7 +103,7 @@ std::optional<RunSummary> DesktopRunner::Run(const DesktopOptions& options, cons
     auto last = std::chrono::steady_clock::now();
     for (std::int64_t frame = 0;; ++frame) {
       if (QuitSignals::Requested()) {
-        Log::Info("Window run: quitting on signal {0} after {1} frames", QuitSignals::Requested(), frame);
+        Log::Warning("Window run: quitting on signal {0} after {1} frames", QuitSignals::Requested(), frame);
         break;
       }
       if (!options.untilClosed) {

@@ -23,7 +23,7 @@ RunSummary HeadlessRunner::Run(const HeadlessOptions& options, const Setup& setu
   std::int64_t ran = 0;
   for (; ran < frames && !QuitSignals::Requested(); ++ran) session.GetWorld().Step(options.frameSeconds);
   if (int signal = QuitSignals::Requested())
-    Log::Info("Headless run: quitting on signal {0} after {1} frames", signal, ran);
+    Log::Warning("Headless run: quitting on signal {0} after {1} frames", signal, ran);
   return session.Finish(static_cast<double>(ran) * options.frameSeconds);
 }
 

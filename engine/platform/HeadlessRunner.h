@@ -24,6 +24,9 @@ struct HeadlessOptions {
   bool inMemoryStore = false;
   // A PNG of the last frame, written at the end of the run; empty for none.
   std::string screenshot;
+  // The wall clock (WallClock::Now) runs with the simulated frames, from the moment the run
+  // started, so what reads the date (ad capping, daily timers) plays out alike on every run.
+  bool simulatedWallClock = true;
 };
 
 struct RunSummary {

@@ -11,6 +11,23 @@
 #include "engine/ui/Gui.h"
 
 namespace Engine {
+namespace {
+
+// Moves the pinned wall clock with the world's real time at the start of every frame.
+class SimulatedWallClock : public WorldSystem {
+ public:
+  explicit SimulatedWallClock(World& world) : world_(world), start_(WallClock::Now()) {}
+  void BeginFrame() override {
+    const auto since = std::chrono::duration<double>(world_.GetTime().realtimeSinceStartup);
+    WallClock::Pin(start_ + std::chrono::duration_cast<WallClock::TimePoint::duration>(since));
+  }
+
+ private:
+  World& world_;
+  WallClock::TimePoint start_;
+};
+
+}  // namespace
 
 RunSession::RunSession(const HeadlessOptions& options, const HeadlessRunner::Setup& setup)
     : options_(options), wallStart_(std::chrono::steady_clock::now()) {
@@ -20,6 +37,7 @@ RunSession::RunSession(const HeadlessOptions& options, const HeadlessRunner::Set
   auto store = options.inMemoryStore ? PreferenceStore::InMemory() : PreferenceStore::OpenInDataFolder();
   previousStore_ = Prefs::SetCurrent(std::move(store));
 
+  if (options.simulatedWallClock) wallClock_.emplace(WallClock::Now());
   world_ = std::make_unique<World>(settings);
   World& world = *world_;
   // The store saves when the application pauses or quits, as a phone would ask it to.
@@ -37,6 +55,7 @@ RunSession::RunSession(const HeadlessOptions& options, const HeadlessRunner::Set
   world.GetSystem<PreferenceSaveRetry>();
   world.GetSystem<CanvasSystem>();
   world.GetSystem<RenderSystem>();
+  if (options.simulatedWallClock) world.GetSystem<SimulatedWallClock>();
   if (setup) setup(world);
   if (!options.startScene.empty()) SceneManager::LoadScene(options.startScene);
 }
@@ -44,6 +63,7 @@ RunSession::RunSession(const HeadlessOptions& options, const HeadlessRunner::Set
 RunSession::~RunSession() {
   if (world_) world_->GetSystem<RenderSystem>().SetBackend(nullptr);
   world_.reset();
+  wallClock_.reset();
 }
 
 std::int64_t RunSession::FixedFrameCount() const {

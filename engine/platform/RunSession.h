@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/device/WallClock.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/render/ScreenCapture.h"
 
@@ -32,6 +33,7 @@ class RunSession {
   HeadlessOptions options_;
   std::chrono::steady_clock::time_point wallStart_;
   std::unique_ptr<PreferenceStore> previousStore_;
+  std::optional<ScopedWallClock> wallClock_;
   std::unique_ptr<World> world_;
 };
 

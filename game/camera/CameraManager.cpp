@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/core/math/Mathf.h"
 #include "engine/render/Camera.h"
+#include "game/camera/effects/EffectManager.h"
 #include "game/camera/input/InputManager.h"
 #include "game/foundation/profile/EnumNames.h"
 #include "game/foundation/utils/Math.h"
@@ -177,7 +178,8 @@ void CameraManager::LateUpdate() {
       transition = oldModeTransform.Interpolate(*camera, TransitionSpeed(), TransitionTimeMax());
     if (!transition) finishedCallbak.Invoke();
   }
-  // The camera effects play here, on the blended pose, once they exist.
+  // On the blended pose, also on frames without frame time (their clocks stand still then).
+  if (EffectManager* effects = EffectManager::Instance()) effects->PostUpdate();
 }
 
 }  // namespace Game::Character

@@ -2,7 +2,7 @@
 // The one game camera: a camera mode per kind, one of them active, and a blend from the pose at
 // each switch to the pose the new mode produces. It is also the camera side's clock: each frame
 // step it refreshes the typed inputs before the mode runs; after the frame step the mode places the
-// camera and the blend is applied.
+// camera, the blend is applied and the camera effects play.
 #include <map>
 
 #include "engine/core/Component.h"

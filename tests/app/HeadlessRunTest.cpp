@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -145,6 +144,9 @@ TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
   EXPECT_GT(hurt, 0u);
   EXPECT_GT(pond, hurt);
   EXPECT_GT(swimming, pond);
+  // The sprint shakes the camera and the hard landing bounces it.
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Camera effect SprintShake started"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "Camera effect Fall started"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground true, above water false, in water true"));
   // Meanwhile the yard's car has run into the damage meter.
   std::string firstReport;

@@ -13,6 +13,7 @@
 #include "game/camera/config/Config.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/utils/DebugDraw.h"
+#include "game/foundation/utils/Math.h"
 
 namespace Game::Character {
 
@@ -115,6 +116,13 @@ float CameraMode::GetZoomFactor() const {
   const float d = camera->Orthographic() ? camera->OrthographicSize()
                                          : Vector3::Distance(camera->transform()->Position(), cameraTarget);
   return d > 1 ? d / (std::log(d) + 1) : d;
+}
+
+Vector3 CameraMode::CameraRelative(Vector3 o) const {
+  const Camera* camera = ViewCamera.Get();
+  if (!camera) return o;
+  const Transform* t = camera->transform();
+  return Utils::Math::VectorXZ(t->Right()) * o.x + Vector3::Up() * o.y + Utils::Math::VectorXZ(t->Forward()) * o.z;
 }
 
 void CameraMode::DebugDraw() const { Utils::DebugDraw::Sphere(cameraTarget, 0.1f, Color(1, 0, 1, 1), 1); }

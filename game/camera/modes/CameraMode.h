@@ -61,6 +61,9 @@ class CameraMode : public Engine::Component {
   void UpdateTargetDummy();
   float GetZoomFactor() const;
   void DebugDraw() const;
+  // An offset given in camera-relative form (x along the camera's horizontal right, y along world
+  // up, z along its horizontal forward) as a world vector; the offset itself without a camera.
+  Engine::Vector3 CameraRelative(Engine::Vector3 offset) const;
 };
 
 }  // namespace Game::Character

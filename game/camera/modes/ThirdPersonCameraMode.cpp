@@ -91,21 +91,13 @@ void ThirdPersonCameraMode::Reset() { activateTimeout = 1; }
 Vector3 ThirdPersonCameraMode::GetOffsetPos() const {
   const Config* store = config.Get();
   if (!store || !store->IsBool("TargetOffset")) return Vector3::Zero();
-  const Vector3 o = offsetBool ? targetOffset : store->GetVector3("TargetOffset");
-  const Camera* camera = ViewCamera.Get();
-  if (!camera) return o;
-  const Transform* t = camera->transform();
-  return Math::VectorXZ(t->Right()) * o.x + Vector3::Up() * o.y + Math::VectorXZ(t->Forward()) * o.z;
+  return CameraRelative(offsetBool ? targetOffset : store->GetVector3("TargetOffset"));
 }
 
 Vector3 ThirdPersonCameraModeBIG::GetOffsetPos() const {
   const Config* store = config.Get();
   if (!store || !store->IsBool("TargetOffset")) return Vector3::Zero();
-  const Vector3 o = store->GetVector3("TargetOffset");
-  const Camera* camera = ViewCamera.Get();
-  if (!camera) return o;
-  const Transform* t = camera->transform();
-  return Math::VectorXZ(t->Right()) * o.x + Vector3::Up() * o.y + Math::VectorXZ(t->Forward()) * o.z;
+  return CameraRelative(store->GetVector3("TargetOffset"));
 }
 
 float ThirdPersonCameraMode::ResetClock() const { return Time::UnscaledDeltaTime(); }

@@ -17,7 +17,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/ads/DravelRemoteConfig.h"
+#include "game/ads/KovrinAdManager.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/effects/EffectManager.h"
+#include "game/camera/effects/SpringEffects.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/modes/CameraMode.h"
 #include "game/characters/entities/EntityManager.h"
@@ -29,7 +33,6 @@
 #include "game/characters/stats/StatsList.h"
 #include "game/foundation/managers/GameManager.h"
 #include "game/foundation/pool/PoolManager.h"
-#include "game/foundation/remoteconfig/DravelRemoteConfig.h"
 #include "game/foundation/timing/GameplayUtils.h"
 #include "game/ui/controls/Controls.h"
 #include "game/ui/hud/DangerIndicator.h"
@@ -99,7 +102,8 @@ void Player::Initialization(bool setUpHealth) {
   Human::Initialization(setUpHealth);
   stats.Init();
   UpdateStats();
-  Health.Setup(stats.GetPlayerStat(StatsList::Health), static_cast<float>(DravelRemoteConfig::player_max_health));
+  Health.Setup(stats.GetPlayerStat(StatsList::Health),
+               static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health));
   Health.RegenPerSecond = stats.GetPlayerStat(StatsList::HealthRegeneration);
   EntityManager::Instance().RegisterPlayer(this);
   velocityFilter = std::make_unique<Input::InputFilter>(10, 1.0f);
@@ -298,6 +302,7 @@ void Player::OnDie() {
   if (hub && hub->playerDeathRewardedPanel) {
     // The hub's revive offer answers: a reward heals, a refusal resumes and ends the death.
     hub->playerDeathRewardedPanel->SetActive(true);
+    if (Ads::KovrinAdManager* front = Ads::KovrinAdManager::Instance()) front->ShowMRecAD("");
     return;
   }
   // No revive offer in this scene: it counts as refused at once.
@@ -324,6 +329,7 @@ void Player::OnDieAction(bool notDie) {
   }
   LogAdEvent(eventName);
   Engine::Log::Info("Player is now dead");
+  if (Ads::KovrinAdManager* front = Ads::KovrinAdManager::Instance()) front->ShowInterstatialAd(eventName);
 }
 
 void Player::OnDieSpecific() {
@@ -612,11 +618,30 @@ void Player::OnDisable() { PlayerDisableEvent.Invoke(); }
 
 // ---- What later subsystems play ----
 
-// The camera effects land later; until then there is no manager to play them.
-void Player::StartSprintShake() {}
-void Player::StopSprintShake() {}
-void Player::PlayFallEffect(float) {}
-// The ad and analytics front lands later; until then there is none to tell.
-void Player::LogAdEvent(const std::string&) {}
+void Player::StartSprintShake() {
+  EffectManager* effects = EffectManager::Instance();
+  if (CameraEffects::CameraEffect* shake = effects ? effects->Create(CameraEffects::Type::SprintShake) : nullptr) {
+    shake->Loop = true;
+    shake->Play();
+  }
+}
+
+void Player::StopSprintShake() {
+  EffectManager* effects = EffectManager::Instance();
+  if (CameraEffects::CameraEffect* shake = effects ? effects->Create(CameraEffects::Type::SprintShake) : nullptr)
+    shake->Stop();
+}
+
+void Player::PlayFallEffect(float impactVelocity) {
+  EffectManager* effects = EffectManager::Instance();
+  if (!effects) return;
+  auto* fall = effects->Create<CameraEffects::Fall>();
+  fall->ImpactVelocity = impactVelocity;
+  fall->Play();
+}
+
+void Player::LogAdEvent(const std::string& name) {
+  if (Ads::KovrinAdManager* front = Ads::KovrinAdManager::Instance()) front->LogEvent(name);
+}
 
 }  // namespace Game::Character

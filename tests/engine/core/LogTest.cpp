@@ -1,6 +1,10 @@
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 using namespace Engine;
 
@@ -27,4 +31,59 @@ TEST(Log, MinimumLevelFilters) {
   Log::Error("loud");
   EXPECT_EQ(capture.Entries().size(), 1u);
   EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+}
+
+namespace {
+
+// What the log writes to stderr while f runs.
+template <class F>
+std::string ConsoleOf(F f) {
+  std::fflush(stderr);
+  int saved = dup(2);
+  FILE* tmp = std::tmpfile();
+  dup2(fileno(tmp), 2);
+  f();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  std::rewind(tmp);
+  for (int c; (c = std::fgetc(tmp)) != EOF;) text += static_cast<char>(c);
+  std::fclose(tmp);
+  return text;
+}
+
+struct ConsoleLevel : ::testing::Test {
+  ~ConsoleLevel() override {
+    Log::UnpinConsoleLevel();
+    Log::SetConsoleLevel(LogLevel::Info);
+  }
+};
+
+}  // namespace
+
+TEST_F(ConsoleLevel, TheFilterQuietensTheConsoleWhileSinksKeepEveryLine) {
+  LogCapture capture(LogLevel::Debug, /*silenceConsole=*/false);
+  Log::SetConsoleLevel(LogLevel::Warning);
+  const std::string console = ConsoleOf([] {
+    Log::Info("an info line");
+    Log::Warning("a warning line");
+  });
+  EXPECT_EQ(console.find("an info line"), std::string::npos) << console;
+  EXPECT_NE(console.find("[warning] a warning line"), std::string::npos) << console;
+  EXPECT_TRUE(capture.Contains(LogLevel::Info, "an info line"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "a warning line"));
+}
+
+TEST_F(ConsoleLevel, APinnedConsoleLevelOutlastsTheFilter) {
+  LogCapture capture(LogLevel::Debug, /*silenceConsole=*/false);
+  Log::PinConsoleLevel(LogLevel::Debug);
+  Log::SetConsoleLevel(LogLevel::Warning);
+  EXPECT_EQ(Log::ConsoleLevel(), LogLevel::Debug);
+  EXPECT_TRUE(Log::ConsoleLevelPinned());
+  const std::string console = ConsoleOf([] { Log::Debug("a debug line"); });
+  EXPECT_NE(console.find("[debug] a debug line"), std::string::npos) << console;
+  Log::UnpinConsoleLevel();
+  Log::SetConsoleLevel(LogLevel::Error);
+  EXPECT_EQ(Log::ConsoleLevel(), LogLevel::Error);
 }

@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
+#include "game/ads/DravelRemoteConfig.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/input/InputManager.h"
 #include "game/camera/modes/CameraMode.h"
@@ -22,7 +23,6 @@
 #include "game/characters/sensors/PlayerSurfaceSensor.h"
 #include "game/foundation/managers/GameManager.h"
 #include "game/foundation/pool/PoolManager.h"
-#include "game/foundation/remoteconfig/DravelRemoteConfig.h"
 #include "game/foundation/timing/GameplayUtils.h"
 #include "game/missions/events/GameEventManager.h"
 #include "game/ui/hud/DangerIndicator.h"
@@ -107,7 +107,7 @@ class PlayerTest : public ::testing::Test {
 };
 
 TEST_F(PlayerTest, SetUpTakesTheRemoteMaximumAndAMissingAgentIsLogged) {
-  EXPECT_FLOAT_EQ(player_->Health.Max, static_cast<float>(DravelRemoteConfig::player_max_health));
+  EXPECT_FLOAT_EQ(player_->Health.Max, static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health));
   EXPECT_FLOAT_EQ(player_->Health.Current, 800);
   EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 100);
   EXPECT_TRUE(tw_.log().Contains("Can't find agent"));

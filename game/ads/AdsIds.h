@@ -1,0 +1,32 @@
+#pragma once
+// The ad unit ids and the mediation SDK key: read from ads/ids.json in the data folder, else from
+// content/data/ads/ids.json (the simulation's ids). None of them is ever logged; an empty id
+// switches its format off.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Game::Ads {
+
+struct AdsIds {
+  static constexpr const char* FileName = "ads/ids.json";
+  static constexpr std::size_t MaxLength = 256;
+
+  std::string SDKKey;
+  std::string BannerAdUnitId;
+  std::string SecondBannerAdUnitId;
+  std::string MRECBannerAdUnitId;
+  std::string InterstitialAdUnitId;
+  std::string RewardedAdUnitId;
+  std::string AppOpenAdUnitId_MAX;
+  // The second SDK's bottom banner.
+  std::string MobileAdsBannerAdUnitId;
+
+  // Nothing, and a reason that never quotes a value, for text that is not a valid ids file.
+  static std::optional<AdsIds> Parse(std::string_view text, std::string& error);
+  // The data folder's file, else the content's; a bad file is logged and passed over. With
+  // neither, every id is empty and so every format is off.
+  static AdsIds Load();
+};
+
+}  // namespace Game::Ads
