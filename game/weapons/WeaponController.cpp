@@ -7,6 +7,9 @@
 #include "engine/core/Singleton.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "game/ads/KovrinAdManager.h"
+#include "game/camera/effects/EffectManager.h"
+#include "game/camera/effects/FireKick.h"
 #include "game/characters/damage/HitEntity.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerManager.h"
@@ -139,8 +142,13 @@ void WeaponController::MakeShotFlash(Engine::GameObject*, Engine::GameObject*) {
   // The shot visuals' manager is still to come; without it there is no flash.
 }
 
-void WeaponController::MakeShotFireKick(float) {
-  // The camera effects are still to come; without them there is no kick.
+void WeaponController::MakeShotFireKick(float power) {
+  if (!OwnerIsPlayer()) return;
+  Character::EffectManager* effects = Character::EffectManager::Instance();
+  if (!effects) return;
+  auto* kick = effects->Create<Character::CameraEffects::FireKick>();
+  kick->KickAngle = power;
+  kick->Play();
 }
 
 // ---- the current weapon
@@ -210,7 +218,10 @@ void WeaponController::ChooseSlot(int slotIndex) {
   currentWeapon = next;
   InitWeapon();
   currentSlotIndex = slotIndex;
-  // ADS-AFTER-MERGE
+  if (Game::Ads::KovrinAdManager* ads = Game::Ads::KovrinAdManager::Instance()) {
+    ads->LogEvent("Weapon_Selected_" + GlobalComponent::MemberName(next->WeaponNameInList));
+    ads->LogEvent("Choose_Weapon_Wheel_Close");
+  }
 }
 
 void WeaponController::ActivateFists() {

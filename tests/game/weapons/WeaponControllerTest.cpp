@@ -6,17 +6,25 @@
 #include "engine/animation/AnimationData.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Graphic.h"
+#include "game/ads/KovrinAdManager.h"
+#include "game/camera/effects/EffectManager.h"
+#include "game/camera/effects/FireKick.h"
 #include "game/camera/input/InputManager.h"
 #include "game/characters/damage/HitEntity.h"
 #include "game/characters/player/Player.h"
+#include "game/characters/player/PlayerInfoManager.h"
+#include "game/characters/player/PlayerManager.h"
 #include "game/characters/stats/StatsManager.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/profile/BaseProfile.h"
+#include "game/foundation/profile/EnumNames.h"
+#include "game/ui/UIGame.h"
 #include "game/ui/shop/PlayerStoreProfile.h"
 #include "game/ui/shop/ShopManager.h"
 #include "game/ui/shop/items/GameItem.h"
@@ -519,4 +527,113 @@ TEST_F(Controller, CooldownAndStartDefaults) {
   EXPECT_TRUE(w->IsOnCooldown());
   tw_.Seconds(1.1f, kStep);
   EXPECT_FALSE(w->IsOnCooldown());
+}
+
+// ---- the shot's side effects and leaving the game
+
+namespace {
+
+// A weapon whose put-aways are counted.
+struct CountingWeapon : FakeWeapon {
+  int deinits = 0;
+  int* sink = nullptr;
+  void DeInit() override {
+    ++deinits;
+    if (sink) ++*sink;
+  }
+};
+
+}  // namespace
+
+TEST_F(Controller, APlayersShotKicksTheCameraAndNoOneElsesDoes) {
+  auto* effects = GameObject::Create("Effects")->AddComponent<Game::Character::EffectManager>();
+  auto* playerObject = GameObject::Create("PlayerBody");
+  auto* player = playerObject->AddComponent<Game::Character::Player>();
+  auto* gun = GameObject::Create("Gun", character_->transform())->AddComponent<RangedWeapon>();
+  gun->FireKickPower = 2.5f;
+  gun->AttackDelay = 0.1f;
+  tw_.Frames(1);
+  wc_->Weapons = {Ref<Weapon>(gun)};
+  wc_->InitWeapon(0);
+  gun->Attack(owner_);
+  EXPECT_EQ(effects->GetComponent<Game::Character::CameraEffects::FireKick>(), nullptr);
+
+  wc_->Owner = player;
+  tw_.Seconds(0.2f, kStep);
+  gun->Attack(player);
+  auto* kick = effects->GetComponent<Game::Character::CameraEffects::FireKick>();
+  ASSERT_NE(kick, nullptr);
+  EXPECT_FLOAT_EQ(kick->KickAngle, 2.5f);
+  EXPECT_TRUE(kick->Playing);
+  EXPECT_EQ(gun->shots, 2);
+}
+
+TEST_F(Controller, ChoosingASlotTellsTheAnalyticsWhenTheAdFrontIsThere) {
+  Armed();
+  EXPECT_FALSE(tw_.log().Contains("Weapon_Selected_"));
+  GameObject::Create("Ads")->AddComponent<Game::Ads::KovrinAdManager>();
+  tw_.Frames(1);
+  wc_->ChooseSlot(0);
+  wc_->ChooseSlot(2);
+  EXPECT_TRUE(tw_.log().Contains("Weapon_Selected_" +
+                                 Game::GlobalComponent::MemberName(ProtoOf<Weapon>("TestPistol")->WeaponNameInList)));
+  EXPECT_TRUE(tw_.log().Contains("Choose_Weapon_Wheel_Close"));
+}
+
+TEST(ControllerLeaving, TheDefaultControllerPutsItsWeaponAwayOnceWhenTheGameGoesForTheMenu) {
+  struct Case {
+    const char* label;
+    bool isDefault;
+    bool byEvent;  // the UI's exit, else the game scene unloading
+    int deinits;
+  } cases[] = {{"default, exit event", true, true, 1},
+               {"default, scene unload", true, false, 1},
+               {"other, exit event", false, true, 0}};
+  for (const Case& c : cases) {
+    TestWorld tw;
+    CountingWeapon* weapon = nullptr;
+    WeaponController* wc = nullptr;
+    Game::UI::UIGame* ui = nullptr;
+    tw.world().RegisterScene("Game", 2, [&](Scene&) {
+      ui = GameObject::Create("UIGame")->AddComponent<Game::UI::UIGame>();
+      auto* go = GameObject::Create("Hero");
+      wc = go->AddComponent<WeaponController>();
+      weapon = GameObject::Create("Gun", go->transform())->AddComponent<CountingWeapon>();
+      wc->Weapons.emplace_back(weapon);
+      auto* players = GameObject::Create("PlayerManager")->AddComponent<Game::Character::PlayerManager>();
+      if (c.isDefault) players->WeaponController = wc;
+    });
+    tw.world().RegisterScene("Menu", 1, [](Scene&) {});
+    SceneManager::LoadScene("Game");
+    tw.Frames(2);
+    wc->Initialization();
+    wc->InitWeapon(0);
+    if (c.byEvent) {
+      ui->OnExitInMenu.Invoke();
+      EXPECT_EQ(weapon->deinits, c.deinits) << c.label;
+      // A second exit finds the weapon put away already.
+      ui->OnExitInMenu.Invoke();
+      EXPECT_EQ(weapon->deinits, c.deinits) << c.label;
+    } else {
+      // The weapon goes with the scene; its count is kept outside.
+      int outside = 0;
+      weapon->sink = &outside;
+      SceneManager::LoadScene("Menu");
+      tw.Frames(2);
+      EXPECT_EQ(outside, c.deinits) << c.label;
+    }
+  }
+}
+
+TEST_F(Controller, TheCountersQuitStepPutsTheDefaultWeaponAway) {
+  auto* players = GameObject::Create("PlayerManager")->AddComponent<Game::Character::PlayerManager>();
+  players->WeaponController = wc_;
+  auto* counters = GameObject::Create("Counters")->AddComponent<Game::Character::PlayerInfoManager>();
+  auto* weapon = GameObject::Create("Gun", character_->transform())->AddComponent<CountingWeapon>();
+  tw_.Frames(1);
+  wc_->Weapons = {Ref<Weapon>(weapon)};
+  wc_->InitWeapon(0);
+  counters->OnApplicationQuit();
+  EXPECT_EQ(weapon->deinits, 1);
+  EXPECT_FALSE(weapon->gameObject()->ActiveSelf());
 }
