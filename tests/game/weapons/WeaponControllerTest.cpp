@@ -47,14 +47,23 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
+// Set by the hooks around the firing hook on the same state, while the animator runs it.
+bool g_insideFiringHook = false;
+struct HookEnters : StateBehaviour {
+  void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { g_insideFiringHook = true; }
+};
+struct HookLeaves : StateBehaviour {
+  void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { g_insideFiringHook = false; }
+};
+
 // A weapon that notes each call and how it was asked.
 struct FakeWeapon : Weapon {
   std::vector<std::string> calls;
   std::vector<float> times;
-  bool insideAnimation = false;  // set by the test while the animator runs its hooks
   int callsInsideAnimation = 0;
 
   void Note(const char* how) {
+    if (g_insideFiringHook) ++callsInsideAnimation;
     if (IsOnCooldown()) return;
     calls.emplace_back(how);
     times.push_back(Time::GameTime());
@@ -336,11 +345,14 @@ class Firing : public ::testing::Test {
     weapon_->Archetype = WeaponArchetype::Ranged;
     weapon_->AttackDelay = 0.5f;
     wc_->Weapons.emplace_back(weapon_);
+    StateBehaviours::Register<HookEnters>("TestHookEnters");
+    StateBehaviours::Register<HookLeaves>("TestHookLeaves");
     animator_ = go->AddComponent<Animator>();
     animator_->SetRuntimeAnimatorController(ParseController(
         R"({"parameters": [{"name": "ShootSpeed", "type": "float", "default": 1}],
             "layers": [{"name": "Base Layer", "stateMachine": {"default": "Shoot",
-              "states": [{"name": "Shoot", "clip": "loop", "behaviours": ["ShootingAssistant"]}]}}]})",
+              "states": [{"name": "Shoot", "clip": "loop",
+                          "behaviours": ["TestHookEnters", "ShootingAssistant", "TestHookLeaves"]}]}}]})",
         "controllers/shoot.json", OneSecondLoop));
     wc_->InitWeapon(0);
     tw_.Frames(1);
@@ -372,6 +384,8 @@ TEST_F(Firing, HeldFireOverThreeLoopsFiresOncePerCooldownAfterTheAnimationPass) 
   for (std::size_t i = 1; i < weapon_->times.size(); ++i)
     EXPECT_GE(weapon_->times[i] - weapon_->times[i - 1], 0.5f - 1e-4f) << i;
   for (const auto& c : weapon_->calls) EXPECT_EQ(c, "owner");
+  // Every call came in the delayed-call pass, none from inside the animator's hooks.
+  EXPECT_EQ(weapon_->callsInsideAnimation, 0);
   // The request stays recorded after firing.
   EXPECT_EQ(wc_->attackTargetParameters.AttackMethod, AttackMethod::Attack);
 }
