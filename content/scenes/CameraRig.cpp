@@ -22,6 +22,7 @@
 #include "game/camera/modes/FPSCameraMode.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
 #include "game/foundation/managers/GameManager.h"
+#include "game/vehicles/standins/ThirdPersonVehicleCameraMode.h"
 #include "game/weapons/TargetManager.h"
 
 namespace Content {
@@ -65,6 +66,9 @@ Camera* BuildCameraRig(Transform* hero) {
   auto* big = GameObject::Create("ThirdPersonBig", rig->transform());
   big->AddComponent<ThirdPersonConfigBIG>();
   big->AddComponent<ThirdPersonCameraModeBIG>();
+  auto* vehicle = GameObject::Create("ThirdPersonVehicle", rig->transform());
+  vehicle->AddComponent<ThirdPersonConfig>();
+  vehicle->AddComponent<Game::Vehicle::ThirdPersonVehicleCameraMode>();
   // The player's death hands the camera to the dead mode; nothing of the game switches to the
   // first-person one by itself.
   auto* dead = GameObject::Create("Dead", rig->transform());

@@ -51,19 +51,6 @@ void HitEffect(const char* name, Color colour) {
 
 }  // namespace
 
-void ContactDamageDemo::OnCollisionEnter(const Collision& collision) {
-  Collider* other = collision.collider();
-  if (!other) return;
-  auto* victim = other->GetComponentInParent<Game::Character::HitEntity>();
-  if (!victim) return;
-  const Vector3 closing = collision.RelativeVelocity();
-  const float speed = closing.Magnitude();
-  if (speed < minimumSpeed) return;
-  const Vector3 point = collision.ContactCount() > 0 ? collision.GetContact(0).point : other->transform()->Position();
-  victim->OnHit(Game::Character::DamageType::Collision, GetComponent<Game::Character::HitEntity>(),
-                speed * damagePerMetrePerSecond, point, closing * -1.0f, 0);
-}
-
 void BuildDamageDemo(GameObject* hero, GameObject* city) {
   // Where the demo walk ends: a pond ahead of the start, past the ledge, its origin on the surface,
   // 2 m deep, so the hero who wades in swims.
@@ -82,7 +69,7 @@ void BuildDamageDemo(GameObject* hero, GameObject* city) {
   HitEffect<Game::Character::Extras::SparksHitEffect>("SparksHitEffect", Color(1, 0.85f, 0.4f, 1));
 }
 
-void BuildYardDamageMeter(Transform* yard, GameObject* car) {
+void BuildYardDamageMeter(Transform* yard) {
   // A light crate on the car's first leg, toward its first corner: the car knocks it about and the
   // meter sums the hits.
   GameObject* meter = GameObject::Create("YardDamageMeter", yard);
@@ -92,7 +79,6 @@ void BuildYardDamageMeter(Transform* yard, GameObject* car) {
   auto* dps = meter->AddComponent<Game::Character::DPSMeter>();
   dps->time = 5;
   dps->HitEffect = Game::Character::HitEffectType::Sparks;
-  car->AddComponent<ContactDamageDemo>();
 }
 
 }  // namespace Content

@@ -5,10 +5,14 @@
 
 #include <string>
 
+#include "content/templates/Car.h"
 #include "engine/core/Log.h"
+#include "engine/core/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/foundation/pool/PoolManager.h"
+#include "game/vehicles/DrivableVehicle.h"
 
 namespace Content {
 
@@ -27,34 +31,26 @@ GameObject* Prop(const std::string& name, Transform* parent, Vector3 local, bool
   return go;
 }
 
+// The yard's lap car is the city's car, lent from the pool and driven round by the lap driver.
 GameObject* BuildCar(Transform* parent, Vector3 local) {
-  GameObject* car = GameObject::Create("DemoCar", parent);
-  car->transform()->SetLocalPosition(local);
-  auto* body = car->AddComponent<Rigidbody>();
-  body->SetMass(1200);
-  body->SetDrag(0.1f);
-  body->SetAngularDrag(0.5f);
-  GameObject* hull = GameObject::Create("Hull", car->transform());
-  hull->transform()->SetLocalPosition({0, 0.4f, 0});
-  hull->AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 4});
-  // Low centre of mass, as the vehicle templates set it, so the box corners like a car.
-  body->SetCenterOfMass({0, 0, 0});
-  const Vector3 spots[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
-  const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-  for (int i = 0; i < 4; ++i) {
-    GameObject* w = GameObject::Create(names[i], car->transform());
-    w->transform()->SetLocalPosition(spots[i]);
-    auto* wc = w->AddComponent<WheelCollider>();
-    wc->SetRadius(0.35f);
-    wc->SetSuspensionDistance(0.3f);
-  }
-  car->AddComponent<DemoDriver>();
+  auto& pool = Game::GlobalComponent::PoolManager::Instance();
+  GameObject* car =
+      pool.GetFromPool(Templates::Prototype(kCarTemplate), parent->TransformPoint(local), parent->Rotation());
+  if (!car) return nullptr;
+  car->SetName("DemoCar");
+  car->transform()->SetParent(parent);
+  auto* driver = car->AddComponent<DemoDriver>();
+  // The city's car is heavier than the box car the lap was first tuned for.
+  driver->motorTorque = 1500;
+  driver->brakeTorque = 12000;
   return car;
 }
 
 }  // namespace
 
 void DemoDriver::Start() {
+  // It drives on its wheels, not on the parked body's substrate.
+  if (auto* body = GetComponent<Game::Vehicle::DrivableVehicle>()) body->ChangeSubstrate(false);
   for (auto* w : GetComponentsInChildren<WheelCollider>()) wheels_.push_back(w);
   home_ = transform()->Position();
 }
@@ -107,9 +103,9 @@ void BuildPhysicsDemo(Vector3 origin) {
     Prop((i % 2 ? "YardBall" : "YardCrate") + std::to_string(i), yard->transform(),
          {x, 4 + static_cast<float>(i / 4) * 1.5f, 26}, i % 2 == 1);
   }
-  GameObject* car = BuildCar(yard->transform(), {0, 0.6f, 0});
-  BuildYardDamageMeter(yard->transform(), car);
-  BuildYardHumanoid(yard->transform(), car);
+  GameObject* car = BuildCar(yard->transform(), {0, 0.05f, 0});
+  BuildYardDamageMeter(yard->transform());
+  if (car) BuildYardHumanoid(yard->transform(), car);
 }
 
 }  // namespace Content

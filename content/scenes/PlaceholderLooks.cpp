@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "game/vehicles/DrivableVehicle.h"
 
 namespace Content {
 namespace {
@@ -46,6 +47,7 @@ void AddPlaceholderLooks(Scene& scene) {
   auto walker = Paint(Color(0.9f, 0.6f, 0.15f)), guard = Paint(Color(0.25f, 0.25f, 0.3f));
   for (GameObject* go : objects) {
     if (go->GetComponent<Renderer>()) continue;
+    if (go->GetComponentInParent<Game::Vehicle::DrivableVehicle>(true)) continue;  // cars bring their own looks
     const std::string& name = go->Name();
     if (StartsWith(name, "Walker")) {
       Look(go, PrimitiveType::Capsule, {0, 0.9f, 0}, {0.7f, 0.85f, 0.7f}, walker);

@@ -15,7 +15,9 @@
 #include "content/scenes/PlayerHero.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
+#include "content/scenes/VehicleDemo.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Car.h"
 #include "content/templates/Pickups.h"
 #include "content/templates/Props.h"
 #include "content/templates/Ragdolls.h"
@@ -124,6 +126,7 @@ void BuildGame(Scene& scene) {
   BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());
+  BuildVehicleDemo(hero);
   cam->SetFarClipPlane(kFarClip);
   cam->SetCullingMask(Masks::MainCamera);
   cam->SetLayerCullDistances(LayerCullDistances());
@@ -147,6 +150,7 @@ void Install(World& world) {
   QualitySettings::SetNames(
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
   RegisterProps(world);
+  RegisterCarTemplates(world);
   RegisterRagdollTemplates(world);
   RegisterPickupTemplates(world);
   RegisterWeaponTemplates(world);

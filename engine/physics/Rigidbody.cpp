@@ -153,8 +153,13 @@ void Rigidbody::SetMaxAngularVelocity(float value) {
   maxAngularVelocity_ = value;
 }
 
+// The mass frame of a body whose colliders were just added is built lazily; the readers flush first so
+// set-up code reading them right after creating the body sees the values the next step will use.
 Vector3 Rigidbody::CenterOfMass() const {
-  if (state_) return FromBt(state_->comFrame.getOrigin());
+  if (state_) {
+    state_->world->Flush();
+    return FromBt(state_->comFrame.getOrigin());
+  }
   return comSet_ ? com_ : Vector3{};
 }
 
@@ -181,6 +186,7 @@ Vector3 Rigidbody::WorldCenterOfMass() const {
 
 Vector3 Rigidbody::InertiaTensor() const {
   if (!state_) return inertiaSet_ ? inertia_ : Vector3::One();
+  state_->world->Flush();
   if (kinematic_) return inertiaSet_ ? inertia_ : state_->autoInertia * mass_;
   btVector3 inv = state_->body->getInvInertiaDiagLocal();
   auto invert = [](btScalar v) { return v > 0 ? 1.0f / v : 0.0f; };
@@ -199,7 +205,10 @@ void Rigidbody::SetInertiaTensor(Vector3 inertia) {
 }
 
 Quaternion Rigidbody::InertiaTensorRotation() const {
-  if (state_) return detail::RotationOf(state_->comFrame);
+  if (state_) {
+    state_->world->Flush();
+    return detail::RotationOf(state_->comFrame);
+  }
   return inertiaRotationSet_ ? inertiaRotation_ : Quaternion::Identity();
 }
 
@@ -341,6 +350,7 @@ Vector3 Rigidbody::GetRelativePointVelocity(Vector3 localPoint) const {
 Bounds Rigidbody::ColliderBounds() const {
   Bounds out;
   if (!state_) return out;
+  state_->world->Flush();
   bool first = true;
   auto add = [&](Collider* c) {
     if (!c->IsActiveAndEnabled() || dynamic_cast<WheelCollider*>(c)) return;

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in until the drivable vehicle body lands: the HitEntity of whoever sits in a vehicle.
+// Stand-in until the driver's own status lands: the HitEntity of whoever sits in a vehicle.
 #include "game/characters/damage/HitEntity.h"
 
 namespace Game::Vehicle {

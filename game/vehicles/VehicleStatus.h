@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in until the drivable vehicle body lands: the vehicle body's HitEntity, which knows who
-// drives it. The vehicle's root object is the parent of the status's object.
+// Stand-in until vehicle damage and destruction land: the vehicle body's HitEntity, which knows who
+// drives it, whether the camera may stop at it and that no vehicle is armoured yet. The vehicle's
+// root object is the parent of the status's object.
 #include "engine/core/Object.h"
 #include "game/characters/damage/HitEntity.h"
 
@@ -15,6 +16,12 @@ class VehicleStatus : public Character::HitEntity {
 
   // The root vehicle's current driver; null when nobody drives or the status has no vehicle.
   DriverStatus* GetVehicleDriver() const;
+  bool IsArmored() const { return false; }
+  // While driven the camera passes through the vehicle's colliders.
+  void SetCameraIgnoreCollision();
+  void RemoveCameraIgnoreCollision();
+
+  void Awake() override;
 };
 
 }  // namespace Game::Vehicle

@@ -1,7 +1,7 @@
 #pragma once
 // The kinds of drivable thing, passed to the animator as an int and used to pick the control panel.
 
-namespace Game::Vehicles {
+namespace Game::Vehicle {
 
 enum class VehicleType {
   None = -1,
@@ -16,4 +16,4 @@ enum class VehicleType {
   Mech = 8
 };
 
-}  // namespace Game::Vehicles
+}  // namespace Game::Vehicle

@@ -4,13 +4,14 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/camera/CameraManager.h"
 #include "game/characters/damage/HitEntity.h"
 #include "game/city/population/BodyPartDamageReciever.h"
-#include "game/foundation/sound/PointSoundManager.h"
+#include "game/vehicles/standins/PointSoundManager.h"
 
 namespace Game::Weapons {
 
@@ -44,8 +45,12 @@ void Weapon::PlaySound(Engine::AudioSource* source, const std::shared_ptr<Engine
 
 void Weapon::PlayHitSound(Engine::Vector3 hitPosition) {
   if (!SoundHit) return;
-  if (GlobalComponent::PointSoundManager* sounds = GlobalComponent::PointSoundManager::Instance())
-    sounds->Play3DSoundOnPoint(hitPosition, SoundHit);
+  GlobalComponent::PointSoundManager* sounds = GlobalComponent::PointSoundManager::Instance();
+  if (!sounds) {
+    Engine::Log::Error("PointSoundManager is no initialized");
+    return;
+  }
+  sounds->Play3DSoundOnPoint(hitPosition, SoundHit);
 }
 
 void Weapon::PerformAttack() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -148,12 +149,38 @@ TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Camera effect SprintShake started"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "Camera effect Fall started"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Hero: surface: above ground true, above water false, in water true"));
-  // Meanwhile the yard's car has run into the damage meter.
-  std::string firstReport;
-  for (const LogEntry& e : log.Entries())
-    if (firstReport.empty() && e.text.starts_with("YardDamageMeter: Total damage: ")) firstReport = e.text;
-  EXPECT_FALSE(firstReport.empty());
-  EXPECT_FALSE(firstReport.starts_with("YardDamageMeter: Total damage: 0 ")) << firstReport;
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST(HeadlessRun, TheDriveScriptTakesAParkedCarDrivesTurnsBrakesAndGetsOut) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/content/data/input/drive.txt");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  LogCapture log(LogLevel::Debug);
+  RunWith(1, text.str(), 16, LogLevel::Debug);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got into 'ParkedCar2'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetIntoVehicleEvent 'ParkedCar2'"));
+  float fastest = 0, slowest = 0;
+  int topGear = 0;
+  for (const LogEntry& e : log.Entries()) {
+    float kmh = 0;
+    int gear = 0;
+    if (std::sscanf(e.text.c_str(), "Driving 'ParkedCar2': %f km/h, gear %d", &kmh, &gear) == 2) {
+      fastest = std::max(fastest, kmh);
+      slowest = std::min(slowest, kmh);
+      topGear = std::max(topGear, gear);
+    }
+  }
+  EXPECT_GT(fastest, 12);
+  EXPECT_GE(topGear, 2);
+  // The brake on S ends in a slow roll backwards.
+  EXPECT_LT(slowest, 0);
+  EXPECT_GT(slowest, -10);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got out of 'ParkedCar2'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar2'"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 

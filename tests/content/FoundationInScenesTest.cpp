@@ -4,6 +4,7 @@
 #include "content/templates/Props.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
+#include "game/vehicles/DrivableVehicle.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -28,9 +29,11 @@ TEST(FoundationInScenes, TheSplashExecuterOutlivesTheScenesAndTheGameLendsCrates
 
   tw.Seconds(10);
   PoolManager& pool = PoolManager::Instance();
-  // One crate a second, each back after 3 s or through the queue.
-  EXPECT_GE(pool.ItemInUseCount, 1);
-  EXPECT_LE(pool.ItemInUseCount, 4);
+  // One crate a second, each back after 3 s or through the queue; the scene's three cars stay lent.
+  const int cars = static_cast<int>(FindObjectsOfType<Game::Vehicle::DrivableVehicle>().size());
+  EXPECT_EQ(cars, 3);
+  EXPECT_GE(pool.ItemInUseCount - cars, 1);
+  EXPECT_LE(pool.ItemInUseCount - cars, 4);
   Transform* wrapper = pool.transform()->Find(std::string(Content::kCrateTemplate) + "_Pool");
   ASSERT_NE(wrapper, nullptr);
   EXPECT_GT(wrapper->ChildCount(), 0);

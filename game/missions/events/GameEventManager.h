@@ -9,6 +9,10 @@ class HitEntity;
 enum class Faction;
 }  // namespace Game::Character
 
+namespace Game::Vehicle {
+class DrivableVehicle;
+}
+
 namespace Game::GlobalComponent {
 
 // The game events that reach the active quest tasks and achievements.
@@ -18,6 +22,10 @@ class IEvent {
   virtual void GetLevelEvent(int level);
   virtual void NpcKilledEvent(Engine::Vector3 position, Character::Faction faction, Character::HitEntity* victim,
                               Character::HitEntity* killer);
+  virtual void GetIntoVehicleEvent(Vehicle::DrivableVehicle* vehicle);
+  virtual void GetOutVehicleEvent(Vehicle::DrivableVehicle* vehicle);
+  // The vehicle is drowning.
+  virtual void VehicleDrawingEvent(Vehicle::DrivableVehicle* vehicle);
 };
 
 class GameEventManager : public Engine::Component {

@@ -6,7 +6,7 @@
 namespace Game::UI {
 
 using Engine::VirtualInput;
-using Vehicles::VehicleType;
+using Vehicle::VehicleType;
 
 float Controls::GetAxis(std::string_view name) {
   VirtualInput* registry = VirtualInput::Current();

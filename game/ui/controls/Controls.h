@@ -28,12 +28,12 @@ class Controls : public Engine::Component {
   static bool GetButtonUp(std::string_view name);
 
   // The panel of a vehicle kind; kinds without one (None, Any, Boat, Plane) change nothing.
-  static void SetControlsByVehicle(Vehicles::VehicleType type);
+  static void SetControlsByVehicle(Vehicle::VehicleType type);
   static void SetControlsByType(ControlsType type);
   static void SetControlsSubPanel(ControlsType type, int index);
 
   // The panel kind of a vehicle kind, or nothing.
-  static std::optional<ControlsType> ControlsOfVehicle(Vehicles::VehicleType type);
+  static std::optional<ControlsType> ControlsOfVehicle(Vehicle::VehicleType type);
 };
 
 }  // namespace Game::UI

@@ -270,6 +270,28 @@ TEST(RigidbodyMass, CentreOfMassAndInertiaComeFromTheCollidersUntilSet) {
   EXPECT_NEAR(rb->InertiaTensor().y, 7, 1e-3f);
 }
 
+// Set-up code reads the mass frame right after making a body, before any step, query or sync.
+TEST(RigidbodyMass, MassFrameAndBoundsAreRightBeforeTheFirstStep) {
+  PhysicsTestWorld w;
+  GameObject* ball = MakeSphere({0, 3, 0}, 0.5f, 2);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  // A solid sphere: I = 2/5 m r^2 = 0.2.
+  EXPECT_NEAR(rb->InertiaTensor().x, 0.2f, 1e-4f);
+  EXPECT_NEAR(rb->InertiaTensor().z, 0.2f, 1e-4f);
+  Bounds b = rb->ColliderBounds();
+  EXPECT_NEAR(b.center.y, 3, 1e-4f);
+  EXPECT_NEAR(b.extents.x, 0.5f, 1e-4f);
+
+  GameObject* box = MakeBox({10, 0, 0}, {1, 1, 1}, 4);
+  GameObject* part = GameObject::Create("Part", box->transform());
+  part->transform()->SetLocalPosition({2, 0, 0});
+  part->AddComponent<BoxCollider>();
+  auto* boxBody = box->GetComponent<Rigidbody>();
+  EXPECT_NEAR(boxBody->CenterOfMass().x, 1, 1e-4f);
+  EXPECT_NEAR(boxBody->ColliderBounds().extents.x, 1.5f, 1e-4f);
+  EXPECT_EQ(boxBody->InertiaTensorRotation(), Quaternion::Identity());
+}
+
 TEST(RigidbodyMass, TiltedPartGivesATurnedInertiaFrame) {
   PhysicsTestWorld w;
   GameObject* go = GameObject::Create("Rod");

@@ -18,7 +18,7 @@
 using namespace Engine;
 using namespace Game::UI;
 using Engine::Testing::TestWorld;
-using Game::Vehicles::VehicleType;
+using Game::Vehicle::VehicleType;
 
 namespace {
 

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.h"
+#include "game/camera/collision/ViewCollision.h"
+#include "game/vehicles/VehicleStatus.h"
+#include "game/vehicles/controllers/CarController.h"
+#include "game/vehicles/controllers/VehicleSpecific.h"
+#include "tests/game/vehicles/VehicleTestSupport.h"
+
+using namespace Engine;
+using namespace Game::Vehicle;
+using namespace Game::Vehicle::Testing;
+using Game::Character::Faction;
+
+TEST(GetInOut, TheControllerIsLentForTheDriveAndReturnedAfterTheDoorAnimation) {
+  VehicleWorld w;
+  DrivableCar* car = w.LendCar();
+  w.Steps(2);
+  ASSERT_TRUE(car->SimpleModel->ActiveSelf());
+  ASSERT_TRUE(car->VehicleSubstrateColider->ActiveSelf());
+  ASSERT_FALSE(car->Wheels->ActiveSelf());
+
+  ASSERT_TRUE(w.hub->InstantEnterVehicle(car));
+  auto* controller = dynamic_cast<CarController*>(car->controller.Get());
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(controller->transform()->Parent(), car->transform());
+  EXPECT_TRUE(controller->IsInitialized);
+  EXPECT_NE(controller->VehicleSpecific.Get(), nullptr);
+  EXPECT_FALSE(car->SimpleModel->ActiveSelf());
+  EXPECT_FALSE(car->VehicleSubstrateColider->ActiveSelf());
+  EXPECT_TRUE(car->Wheels->ActiveSelf());
+  EXPECT_EQ(car->GetVehicleStatus()->Faction, Faction::Player);
+  EXPECT_EQ(car->CurrentDriver.Get(), w.hub->DriverStatus.Get());
+  EXPECT_NE(car->GetVehicleStatus()->GetComponent<Game::Character::IgnoreCollision>(), nullptr);
+  EXPECT_TRUE(w.log().Contains("GameEventManager: GetIntoVehicleEvent 'Car(Clone)'"));
+  EXPECT_FALSE(w.hero->ActiveSelf());
+
+  w.Steps(10);
+  w.hub->InstantExitVehicle();
+  EXPECT_EQ(car->controller.Get(), nullptr);
+  EXPECT_EQ(car->oldController.Get(), controller);
+  EXPECT_EQ(car->GetVehicleStatus()->Faction, Faction::NoneFaction);
+  EXPECT_EQ(car->CurrentDriver.Get(), nullptr);
+  EXPECT_TRUE(w.hero->ActiveSelf());
+  EXPECT_FALSE(w.log().Contains("GetOutVehicleEvent"));
+  // The interior's door animation runs for its get-out time before the controller goes back.
+  const float getOut = dynamic_cast<CarSpecific*>(car->VehicleSpecificPrefab.Get())->GetOutAnimationTime;
+  w.Steps(static_cast<int>(getOut / kStep) - 2);
+  EXPECT_EQ(car->oldController.Get(), controller);
+  EXPECT_TRUE(car->Wheels->ActiveSelf());
+  w.Steps(4);
+  EXPECT_EQ(car->oldController.Get(), nullptr);
+  EXPECT_FALSE(controller->IsInitialized);
+  EXPECT_FALSE(controller->gameObject()->ActiveInHierarchy());
+  EXPECT_EQ(controller->VehicleSpecific.Get(), nullptr);
+  EXPECT_TRUE(car->SimpleModel->ActiveSelf());
+  EXPECT_TRUE(car->VehicleSubstrateColider->ActiveSelf());
+  EXPECT_FALSE(car->Wheels->ActiveSelf());
+  EXPECT_TRUE(w.log().Contains("GameEventManager: GetOutVehicleEvent 'Car(Clone)'"));
+  EXPECT_EQ(car->GetVehicleStatus()->GetComponent<Game::Character::IgnoreCollision>(), nullptr);
+  // Parked by the player: it carves the nav mesh.
+  EXPECT_NE(car->obstacle.Get(), nullptr);
+}
+
+TEST(GetInOut, EntryWaitsForTheDoorLockToClearAtHalfTheGetOutTime) {
+  VehicleWorld w;
+  DrivableCar* car = w.LendCar();
+  w.Steps(2);
+  car->OpenVehicleDoor(VehicleDoor::LeftDoor, true);
+  ASSERT_NE(car->vehicleSpecific.Get(), nullptr);
+  EXPECT_TRUE(car->whileDoorOpenLock);
+  EXPECT_FALSE(car->SimpleModel->ActiveSelf());
+  EXPECT_FALSE(w.hub->InstantEnterVehicle(car));
+  EXPECT_TRUE(w.log().Contains("cannot be entered now"));
+  const float getOut = dynamic_cast<CarSpecific*>(car->VehicleSpecificPrefab.Get())->GetOutAnimationTime;
+  w.Steps(static_cast<int>(getOut * 0.5f / kStep) + 2);
+  EXPECT_FALSE(car->whileDoorOpenLock);
+  EXPECT_NE(car->vehicleSpecific.Get(), nullptr);
+  w.Steps(static_cast<int>(getOut * 0.5f / kStep) + 2);
+  EXPECT_EQ(car->vehicleSpecific.Get(), nullptr);
+  EXPECT_TRUE(w.log().Contains("Returing to pool"));
+  EXPECT_TRUE(car->SimpleModel->ActiveSelf());
+  EXPECT_TRUE(w.hub->InstantEnterVehicle(car));
+}
+
+TEST(GetInOut, ABodyWithoutAControllerTemplateCannotBeDriven) {
+  VehicleWorld w;
+  DrivableCar* car = w.LendCar();
+  car->VehicleControllerPrefab.Reset();
+  car->Init();
+  EXPECT_TRUE(w.log().Contains(LogLevel::Error, "Car(Clone) DrivableVehicle is missing VehicleControllerPrefab"));
+  car->Drive(w.hub->DriverStatus.Get());
+  EXPECT_EQ(car->controller.Get(), nullptr);
+}
+
+TEST(GetInOut, AnInteriorThatIsNoCarInteriorLeavesTheEngineSilent) {
+  VehicleWorld w;
+  DrivableCar* car = w.LendCar();
+  GameObject* plain = GameObject::Create("PlainInterior");
+  car->VehicleSpecificPrefab = plain->AddComponent<VehicleSpecific>();
+  w.Steps(1);
+  ASSERT_TRUE(w.hub->InstantEnterVehicle(car));
+  auto* controller = dynamic_cast<CarController*>(car->controller.Get());
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->IsInitialized);
+  EXPECT_EQ(controller->carSpecific.Get(), nullptr);
+  EXPECT_EQ(controller->EngineAudioSource->Clip(), nullptr);
+  EXPECT_FALSE(controller->EngineAudioSource->IsPlaying());
+  // Without a car interior there is no door animation: the controller goes back at once.
+  w.hub->InstantExitVehicle();
+  EXPECT_EQ(car->oldController.Get(), nullptr);
+}
