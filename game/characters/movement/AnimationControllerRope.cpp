@@ -199,7 +199,7 @@ void AnimationController::ShootRopeAlong(const Engine::Ray& ray) {
       if (r) r->ShootTarget(hit.point, ropeExpandTime, ropeStraighteningTime, false);
       BeginRopeFlyStage();
       PlayRopeSound(transform()->Position());
-      Engine::Log::Info("Rope shot at a wall {0:.1f} m away", hit.distance);
+      Engine::Log::Info("Rope shot at {0}, a wall {1:.1f} m away", obj->Name(), hit.distance);
       return;
     }
     if (LayerInLayerMask(obj->Layer(), DragLayerMask) && animState != AnimState::WallClimb && !_gliding) {
