@@ -6,6 +6,7 @@
 #include "content/scenes/CameraRig.h"
 #include "content/scenes/DamageDemo.h"
 #include "content/scenes/GameControls.h"
+#include "content/scenes/HeroWeapons.h"
 #include "content/scenes/MenuCanvas.h"
 #include "content/scenes/NavigationDemo.h"
 #include "content/scenes/PhysicsDemo.h"
@@ -20,6 +21,7 @@
 #include "content/templates/Pickups.h"
 #include "content/templates/Props.h"
 #include "content/templates/Ragdolls.h"
+#include "content/templates/Weapons.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -120,6 +122,7 @@ void BuildGame(Scene& scene) {
   BuildPhysicsDemo(lot ? lot->Position() : Vector3{-60, 0, 0});
   BuildNavigationDemo();
   BuildGameControls();
+  BuildHeroWeapons(hero);
   BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());
@@ -150,6 +153,7 @@ void Install(World& world) {
   RegisterCarTemplates(world);
   RegisterRagdollTemplates(world);
   RegisterPickupTemplates(world);
+  RegisterWeaponTemplates(world);
   RegisterScenes(world);
 }
 

@@ -12,6 +12,8 @@ class UIGame : public Engine::Component {
   static UIGame* Instance();
 
   Engine::Event<> OnPausePanelOpen;
+  // Raised when the player leaves the game for the menu.
+  Engine::Event<> OnExitInMenu;
 
   void Awake() override;
   void OnDestroy() override;

@@ -12,6 +12,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/foundation/profile/BaseProfile.h"
+#include "tests/support/LogFilters.h"
 #include "tests/support/TempDir.h"
 
 using namespace Engine;
@@ -88,7 +89,7 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
     EXPECT_EQ(s.activeScene, "Game");
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     // The first run let go of the folder: the second one may write there.
-    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(TestSupport::WarningsBesidesFirstStart(log), 0);
     EXPECT_TRUE(s.notSaved.empty()) << s.notSaved;
   };
   {
@@ -107,6 +108,8 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
   LogCapture log(LogLevel::Debug);
   run(log);
   EXPECT_TRUE(log.Contains("Stored settings: quality level 9, far clip 350, sound volume 0.25, music volume 1"));
+  // The first run stored the loadout it equipped.
+  EXPECT_FALSE(log.Contains(TestSupport::kFirstStartLoadoutWarning));
   DataFolder::SetPath({});
 }
 

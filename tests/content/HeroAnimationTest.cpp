@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/support/LogFilters.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -42,7 +43,7 @@ TEST(HeroAnimation, TheHeroWalksIdlesAndStepsAsItMoves) {
   EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
   EXPECT_TRUE(tw.log().Contains(LogLevel::Debug, "Hero animation: Grounded (idle)"));
   EXPECT_LT(animator->GetFloat("Forward"), 0.05f);
-  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0);
+  EXPECT_EQ(TestSupport::WarningsBesidesFirstStart(tw.log()), 0);
 }
 
 TEST(AnimatedProps, TheBeaconBobsTurnsItsLampAndBlinks) {

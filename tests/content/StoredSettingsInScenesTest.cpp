@@ -8,6 +8,7 @@
 #include "game/foundation/profile/BaseProfile.h"
 #include "game/foundation/profile/SystemSettingsLoader.h"
 #include "game/ui/menus/SyncStoredData.h"
+#include "tests/support/LogFilters.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -33,7 +34,7 @@ TEST(StoredSettingsInScenes, TheGameSceneAppliesTheStoredQualityAndFarClip) {
   EXPECT_EQ(QualitySettings::LevelName(), "High");
   ASSERT_NE(Camera::Main(), nullptr);
   EXPECT_EQ(Camera::Main()->FarClipPlane(), 320.0f);
-  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0);
+  EXPECT_EQ(TestSupport::WarningsBesidesFirstStart(tw.log()), 0);
 }
 
 TEST(StoredSettingsInScenes, ASettingOutsideItsRangeReadsAsUnreadableAndItsDefaultIsStored) {

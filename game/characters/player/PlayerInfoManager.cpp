@@ -6,9 +6,11 @@
 #include <limits>
 
 #include "engine/core/Singleton.h"
+#include "game/characters/player/PlayerManager.h"
 #include "game/foundation/profile/BaseProfile.h"
 #include "game/foundation/profile/EnumNames.h"
 #include "game/ui/UIGame.h"
+#include "game/weapons/WeaponController.h"
 
 namespace Game::Character {
 
@@ -283,6 +285,10 @@ void PlayerInfoManager::OnApplicationPause(bool paused) {
   if (paused) SaveAllInfoValues();
 }
 
-void PlayerInfoManager::OnApplicationQuit() { SaveAllInfoValues(); }
+void PlayerInfoManager::OnApplicationQuit() {
+  SaveAllInfoValues();
+  if (const PlayerManager* players = PlayerManager::Instance())
+    if (Weapons::WeaponController* wc = players->DefaultWeaponController()) wc->Deinitialization();
+}
 
 }  // namespace Game::Character

@@ -28,6 +28,10 @@ class PointSoundManager : public Engine::Component {
 
   void PlaySoundAtPoint(Engine::Vector3 point, TypeOfSound type, float volume = 1);
   void PlaySoundAtPoint(Engine::Vector3 point, const std::shared_ptr<Engine::AudioClip>& clip, float volume = 1);
+  // A clip at the point at the manager's volume (the weapons' hit sounds).
+  void Play3DSoundOnPoint(Engine::Vector3 point, const std::shared_ptr<Engine::AudioClip>& clip) {
+    PlaySoundAtPoint(point, clip);
+  }
   // A driver's shout after a crash, after the delay.
   void PlayRandomDriverReaction(Engine::Vector3 point, float delay);
 

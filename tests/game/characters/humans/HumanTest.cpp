@@ -323,6 +323,10 @@ TEST_F(HumanTest, SwimmingEasesToTheSurfaceAndPutsTheWeaponAway) {
   human->Initialization(true);
   GameObject* bat = GameObject::Create("Bat", human->transform());
   weapons->currentWeapon = bat->AddComponent<Game::Weapons::MeleeWeapon>();
+  Game::Weapons::WeaponSlot fistsSlot;
+  fistsSlot.WeaponInstance =
+      GameObject::Create("Hands", human->transform())->AddComponent<Game::Weapons::MeleeWeapon>();
+  weapons->WeaponSet.Slots.push_back(fistsSlot);
   sensor->waterHeight = 2;
   tw_.Frames(1);
   ASSERT_GT(Time::DeltaTime(), 0);
@@ -330,11 +334,13 @@ TEST_F(HumanTest, SwimmingEasesToTheSurfaceAndPutsTheWeaponAway) {
   // Toward 2 - 1.6 by the step's share of the rate.
   const float t = std::min(1.0f, human->SwimLerpMult * Time::DeltaTime());
   EXPECT_NEAR(human->transform()->Position().y, 0.4f * t, 1e-4f);
-  EXPECT_EQ(weapons->fistsActivations, 1);
+  EXPECT_EQ(weapons->CurrentWeapon(), fistsSlot.WeaponInstance.Get());
   EXPECT_TRUE(tw_.log().Contains("In the water"));
+  // Fists already in hand stay there.
   bat->SetName("Fists");
+  weapons->currentWeapon = bat->GetComponent<Game::Weapons::MeleeWeapon>();
   human->Swim();
-  EXPECT_EQ(weapons->fistsActivations, 1);
+  EXPECT_EQ(weapons->CurrentWeapon(), bat->GetComponent<Game::Weapons::Weapon>());
   // Drowning costs DamagePerDrow per second times the multiplier.
   human->Drowning(0, 2);
   EXPECT_NEAR(human->Health.Current, 100 - 10 * 2 * Time::DeltaTime(), 1e-3f);

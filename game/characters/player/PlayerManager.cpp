@@ -1,0 +1,19 @@
+#include "game/characters/player/PlayerManager.h"
+
+#include "engine/core/Singleton.h"
+#include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/Player.h"
+#include "game/weapons/WeaponController.h"
+
+namespace Game::Character {
+
+namespace {
+using Registry = Engine::SceneSingleton<PlayerManager>;
+}
+
+PlayerManager* PlayerManager::Instance() { return Registry::Find(); }
+
+void PlayerManager::Awake() { Registry::Register(this); }
+void PlayerManager::OnDestroy() { Registry::Unregister(this); }
+
+}  // namespace Game::Character
