@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/collision/CameraCollision.h"
 #include "game/camera/collision/CollisionConfig.h"
@@ -60,7 +61,9 @@ void AddCameraEffects(GameObject* owner) {
 
 Camera* BuildCameraRig(Transform* hero) {
   GameObject::Create("GameManager")->AddComponent<Game::Managers::GameManager>();
-  GameObject::Create("TargetManager")->AddComponent<Game::Weapons::TargetManager>();
+  auto* targets = GameObject::Create("TargetManager")->AddComponent<Game::Weapons::TargetManager>();
+  // The rope crosshair: above the middle of the screen, where the view looks past the hero.
+  targets->ropeAimPosition = {Screen::Width() * 0.5f, Screen::Height() * 0.85f};
   auto* rig = GameObject::Create("CameraRig");
   auto* thirdPerson = GameObject::Create("ThirdPerson", rig->transform());
   thirdPerson->AddComponent<ThirdPersonConfig>();

@@ -44,6 +44,7 @@ const Color kStickColour{1, 1, 1, 0.35f};
 constexpr Vector2 kJumpButton{120, 140};
 constexpr Vector2 kSprintButton{260, 100};
 constexpr Vector2 kCrouchButton{120, 280};
+constexpr Vector2 kShootRopeButton{260, 240};
 
 RectTransform* Stretched(const std::string& name, Transform* parent) {
   RectTransform* rt = RectTransform::Create(name, parent);
@@ -138,6 +139,7 @@ void CharacterPanel(Transform* controls) {
       HoldButton("Sprint", rt->transform(), kSprintButton);
       HoldButton("Crouch", rt->transform(), kCrouchButton);
     }
+    HoldButton("ShootRope", rt->transform(), kShootRopeButton);
     sub->ControlPanels.emplace_back(rt->gameObject());
   }
 }

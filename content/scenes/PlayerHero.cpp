@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/scenes/DemoButton.h"
 #include "content/scenes/HeroAnimation.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Ragdolls.h"
@@ -13,11 +14,13 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/ads/DravelRemoteConfig.h"
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInitializer.h"
+#include "game/characters/rope/Rope.h"
 #include "game/characters/sensors/DontGoThroughThings.h"
 #include "game/characters/sensors/PlayerSurfaceSensor.h"
 #include "game/foundation/profile/EnumNames.h"
@@ -71,6 +74,10 @@ class PlayerSetUp : public Component {
  public:
   void Start() override {
     if (auto* init = GetComponent<Game::Character::PlayerInitializer>()) init->Initialaize();
+    // The rope buttons sit on the control panels, built apart from the hero.
+    if (auto* controller = GetComponent<AnimationController>())
+      for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
+        if (button->buttonName == "ShootRope") controller->ShootRopeButtons.emplace_back(button->gameObject());
   }
 };
 
@@ -115,6 +122,24 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   controller->SurfaceSensor = sensor;
   // A flat jump lands at its take-off speed; below 10 m/s it does not hurt.
   controller->jumpPower = 6;
+  // The rope, shot from the right hand: a thin line drawn in its own space toward the target.
+  controller->useRope = true;
+  controller->EnableClimbWalls = true;
+  controller->StaminaCost = 10;
+  controller->WallsLayerMask = Masks::RopeWalls;
+  controller->DragLayerMask = Masks::RopeDrag;
+  controller->DoNotShootThroughThisLayerMask = Masks::RopeDoNotShootThrough;
+  GameObject* hand = GameObject::Create("RopeHand", hero->transform());
+  hand->transform()->SetLocalPosition({0.3f, 1.3f, 0.2f});
+  GameObject* ropeObject = GameObject::Create("Rope", hero->transform());
+  auto* line = ropeObject->AddComponent<LineRenderer>();
+  line->SetUseWorldSpace(false);
+  line->SetStartWidth(0.03f);
+  line->SetEndWidth(0.03f);
+  line->SetSharedMaterial(RopeNamespace::Rope::CreateMaterial());
+  auto* rope = ropeObject->AddComponent<RopeNamespace::Rope>();
+  rope->HookPlaceholder = hand->transform();
+  controller->rope = rope;
   auto* guard = hero->AddComponent<Game::Character::DontGoThroughThings>();
   guard->layerMask = Masks::Ground;
   auto* player = hero->AddComponent<Player>();
@@ -141,6 +166,18 @@ void BuildPlayerDemoProps(Vector3 heroStart) {
   Slab("LedgeRamp", foot + Vector3{0, kLedgeHeight / 2 - 0.25f, rampRun / 2}, {4, 0.5f, slope},
        Quaternion::Euler(-angle * Mathf::Rad2Deg, 0, 0));
   Slab("Ledge", foot + Vector3{0, kLedgeHeight / 2, rampRun + 2}, {4, kLedgeHeight, 4});
+  // For the rope: a climbable tower far ahead, and loose crates to yank in.
+  // The tower's climbable face starts 16 m up, above the ledge walk and the drop off its end.
+  Slab("RopeTower", heroStart + Vector3{0, 23, 45}, {30, 14, 3})->SetLayer(Layer::ComplexStaticObject);
+  // One crate stands on a tall post left of the ramp's foot, one on the ground beside the walk.
+  // The post is on the terrain layer, which the rope passes through.
+  Slab("RopeCratePost", heroStart + Vector3{-2.3f, 5.35f, 6.7f}, {0.4f, 10.7f, 0.4f})->SetLayer(Layer::Terrain);
+  const Vector3 crates[] = {heroStart + Vector3{-2.3f, 11.2f, 6.7f}, heroStart + Vector3{4, 0.5f, 4}};
+  for (int i = 0; i < 2; ++i) {
+    GameObject* crate = Slab(i == 0 ? "RopeCrate0" : "RopeCrate1", crates[i], {1, 1, 1});
+    crate->SetLayer(Layer::SmallDynamic);
+    crate->AddComponent<Rigidbody>()->SetMass(20);
+  }
 }
 
 void PlayerMonitor::FixedUpdate() {

@@ -189,6 +189,23 @@ TEST(HeadlessRun, TheDriveScriptTakesAParkedCarDrivesTurnsBrakesAndGetsOut) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/content/data/input/rope.txt");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  LogCapture log(LogLevel::Debug);
+  RunWith(1, text.str(), 18, LogLevel::Debug);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope shot at RopeCrate0"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope pulled RopeCrate0"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, ", a wall "));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight started"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight reached the wall"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 TEST(InputScript, RefusesBadLinesWithTheirNumber) {
   struct Case {
     const char* text;

@@ -17,6 +17,7 @@
 #include "engine/core/math/Vector.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "game/characters/movement/AnimState.h"
+#include "game/characters/movement/ObstacleHelper.h"
 
 namespace Engine {
 class CapsuleCollider;
@@ -33,6 +34,10 @@ class SurfaceSensor;
 
 namespace Game::Weapons {
 class WeaponController;
+}
+
+namespace RopeNamespace {
+class Rope;
 }
 
 class AnimationController : public Engine::Component, public Engine::AnimatorMoveReceiver {
@@ -87,17 +92,10 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
     float UnderWaterSpeedMult = 0.5f;
   };
 
-  // Stand-in until the obstacle probe lands: its result record.
-  struct Obstacle {
-    int Type = 0;
-    Engine::Vector3 WallPoint;
-    Engine::Vector3 WallNormal;
-    float Height = 0;
-    float Distance = 0;
-  };
+  using Obstacle = Game::Character::CharacterController::Obstacle;
 
-  // Stand-in until the rope lands: the rope shot's stages.
-  enum class RopeShootState { Default, FlyStarting, Flying, Drag, Fail };
+  // The rope shot's stages.
+  enum class RopeShootState { FlyStarting = 0, DragStarting = 1, Flying = 2, Default = 3 };
 
   using OnFallImpact = std::function<void(Engine::Vector3 velocity)>;
   using Jumping = Engine::Event<>;
@@ -215,7 +213,7 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   float flyStartDelay = 0.4f;
   Engine::RaycastHit target;
   float dragDelay = 0.5f;
-  Engine::Ref<Engine::Component> rope;
+  Engine::Ref<RopeNamespace::Rope> rope;
   float ropeExpandTime = 0.2f;
   float ropeStraighteningTime = 0.2f;
   float dragVerticalSpeedComponent = 5;
@@ -309,8 +307,8 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   // The ability steps, filled by their own features; until then they do nothing.
   void ManageSuperFlying() {}
   void CheckForObstacles() {}
-  void WallClimbCheck() {}
-  void HandleRopeStage() {}
+  void WallClimbCheck();
+  void HandleRopeStage();
   void SetGliding(bool gliding) { _gliding = gliding; }
   bool EnoughHeightForGlide() const { return false; }
   void SuperFlyMovement(Engine::Vector3) {}
@@ -319,9 +317,41 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   void OnAnimatorMove() override;
   void ApplyRootMotion(Engine::Vector3 deltaPosition, Engine::Quaternion rootRotation, float stepTime);
 
+  // The rope's flight and pull.
+  static constexpr float MaxRopeLength = 1000;  // the ray's cap for shots straight up or down
+  static constexpr float ButtonsDelay = 0.5f;
+  Engine::Vector3 targetDirection() const;
+  float targetDistance() const;
+  static float ForceScale(float distance) { return distance - 0.01f * distance * distance - 1; }
+  bool RopeAnimationsFinished() const;
+  static bool LayerInLayerMask(int layer, Engine::LayerMask mask) {
+    return layer >= 0 && layer < 32 && (mask.value & (1u << layer)) != 0;
+  }
+  // The ray length that gives the horizontal reach along a direction, capped for vertical shots.
+  float RopeRayLength(Engine::Vector3 direction) const;
+  void HideShowButtons();
+  void ActivateObjectWithDelay(Engine::GameObject* button, float delay);
+  void ShootRope();
+  // The shot along a world ray; ShootRope casts it from the camera through the crosshair.
+  void ShootRopeAlong(const Engine::Ray& ray);
+  void BeginRopeFlyStage();
+  void BeginDragStage();
+  void RopeFlyStart();
+  void RopeFlying();
+  void RopeFlyFinish();
+  void RopeFlyCancel();
+  void RopeFlyReshoot();
+  void Drag();
+  void Push(Engine::Rigidbody* r, float directionMultiplier, float upMultiplier, Engine::Vector3 offset);
+  // The rope's contact while flying.
+  void OnCollisionEnter(const Engine::Collision& collision) override;
+  float wallClimbStartTime = -1;
+
   void FixedUpdate() override;
 
  private:
+  void SpendStamina(float amount);
+  float CurrentStamina() const;
   void ComponentInitialize();
   void SetUpAnimator();
   void ComputeParameterIds();

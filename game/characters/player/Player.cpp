@@ -28,6 +28,7 @@
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/ragdolls/RagdollWakeUper.h"
+#include "game/characters/rope/Rope.h"
 #include "game/characters/sensors/DontGoThroughThings.h"
 #include "game/characters/sensors/PlayerSurfaceSensor.h"
 #include "game/characters/stats/StatsList.h"
@@ -383,6 +384,7 @@ void Player::Resurrect() {
   CheckReloadOnWakeUp();
   ::AnimationController* ac = animController.Get();
   if (ac) {
+    if (RopeNamespace::Rope* r = ac->rope.Get()) r->Disable();
     if (Engine::Animator* animator = ac->MainAnimator.Get()) {
       animator->SetEnabled(true);
       animator->Rebind();

@@ -14,7 +14,7 @@ class AudioClip;
 
 namespace Game::GlobalComponent {
 
-enum class TypeOfSound { CarHit = 0, StrongCarHit = 1, CarHitCar = 2, CarHitHuman = 3 };
+enum class TypeOfSound { CarHit = 0, StrongCarHit = 1, CarHitCar = 2, CarHitHuman = 3, RopeShoot = 12 };
 
 class PointSoundManager : public Engine::Component {
  public:
