@@ -143,6 +143,34 @@ bool ValidMeshTile(const unsigned char* data, int size, int maxPolys) {
   }
   for (int i = 0; i < h->bvNodeCount; ++i)
     if (nodes[i].i >= h->polyCount) return false;
+  // Detour's ray walk trusts that polygons are convex and that a neighbour shares the edge that
+  // names it: crafted tiles that break this send it back and forth between two polygons forever.
+  for (int i = 0; i < h->polyCount; ++i) {
+    const dtPoly& poly = polys[i];
+    const int vc = poly.vertCount;
+    bool turnsLeft = false, turnsRight = false;
+    for (int k = 0; k < vc; ++k) {
+      const float* a = verts + 3 * poly.verts[k];
+      const float* b = verts + 3 * poly.verts[(k + 1) % vc];
+      const float* c = verts + 3 * poly.verts[(k + 2) % vc];
+      const float cross = (b[0] - a[0]) * (c[2] - b[2]) - (b[2] - a[2]) * (c[0] - b[0]);
+      turnsLeft = turnsLeft || cross > 0;
+      turnsRight = turnsRight || cross < 0;
+    }
+    if ((turnsLeft && turnsRight) || (!turnsLeft && !turnsRight)) return false;
+    for (int k = 0; k < vc; ++k) {
+      const unsigned short n = poly.neis[k];
+      if (n == 0 || (n & DT_EXT_LINK)) continue;
+      const int j = n - 1;
+      if (j == i) return false;
+      const dtPoly& other = polys[j];
+      const unsigned short a = poly.verts[k], b = poly.verts[(k + 1) % vc];
+      bool shared = false;
+      for (int m = 0; m < other.vertCount && !shared; ++m)
+        shared = other.verts[m] == b && other.verts[(m + 1) % other.vertCount] == a && other.neis[m] == i + 1;
+      if (!shared) return false;
+    }
+  }
   return true;
 }
 
