@@ -11,6 +11,8 @@
 #include "engine/render/Camera.h"
 #include "game/camera/collision/CameraCollision.h"
 #include "game/camera/config/Config.h"
+#include "game/camera/input/InputFilter.h"
+#include "game/foundation/utils/RingPrimitive.h"
 
 namespace Game::Character::FollowSteps {
 
@@ -55,6 +57,23 @@ void DeadZoneStep(Mode& m, Engine::Vector3 goal, Engine::Vector2 zone, float spr
   if (r < dist)
     m.targetPos =
         Engine::Vector3::SmoothDamp(m.targetPos, m.targetPos + (v / dist) * (dist - r), m.springVelocity, spring, dt);
+}
+
+// The activation's start on the target: its last position, the debug ring when asked for, and a
+// fresh smoothing filter seeded with where the target stands.
+template <class Mode>
+void BeginFollowing(Mode& m) {
+  const Engine::Transform* target = m.Target.Get();
+  if (target) m.lastTargetPos = target->Position();
+  if (m.dbgRing) {
+    m.debugRing = Utils::RingPrimitive::Create(3, 3, 0.1f, 50, Engine::Color(1, 0, 0, 1));
+    m.debugRing->SetActive(true);
+  }
+  m.targetFilter = Input::PositionFilter(10, 1);
+  if (target) {
+    m.targetFilter.Reset(target->Position());
+    m.targetFilter.AddSample(target->Position());
+  }
 }
 
 }  // namespace Game::Character::FollowSteps

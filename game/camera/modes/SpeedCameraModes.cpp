@@ -48,17 +48,8 @@ void SpeedFollowCameraMode::Init() {
   if (target && LerpFromLastPos) targetPos = target->Position();
   if (Camera* camera = ViewCamera.Get()) camera->transform()->LookAt(cameraTarget);
   config = FindConfig();
-  if (target) lastTargetPos = target->Position();
   targetVelocity = Vector3::Zero();
-  if (dbgRing) {
-    debugRing = Utils::RingPrimitive::Create(3, 3, 0.1f, 50, Color(1, 0, 0, 1));
-    debugRing->SetActive(true);
-  }
-  targetFilter = Input::PositionFilter(10, 1);
-  if (target) {
-    targetFilter.Reset(target->Position());
-    targetFilter.AddSample(target->Position());
-  }
+  FollowSteps::BeginFollowing(*this);
   velocityFilter = Input::PositionFilter(10, 1);
   velocityFilter.Reset(Vector3::Zero());
   velocityFilter.AddSample(Vector3::Zero());

@@ -66,17 +66,8 @@ void ThirdPersonCameraMode::Init() {
   if (target && LerpFromLastPos) targetPos = target->Position();
   if (Camera* camera = ViewCamera.Get()) camera->transform()->LookAt(cameraTarget);
   config = FindConfig();
-  if (target) lastTargetPos = target->Position();
   targetVelocity = 0;
-  if (dbgRing) {
-    debugRing = Utils::RingPrimitive::Create(3, 3, 0.1f, 50, Color(1, 0, 0, 1));
-    debugRing->SetActive(true);
-  }
-  targetFilter = Input::PositionFilter(10, 1);
-  if (target) {
-    targetFilter.Reset(target->Position());
-    targetFilter.AddSample(target->Position());
-  }
+  FollowSteps::BeginFollowing(*this);
   resetTimeout = 0;
   Utils::DebugDraw::Enabled = true;
 }
