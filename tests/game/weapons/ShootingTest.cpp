@@ -599,3 +599,31 @@ TEST_F(Crosshair, TheHeroAcrossTheViewIsNeitherTheAutoAimTargetNorWhereItsShotsG
   // the camera, as it would be after meeting the hero's back.
   EXPECT_GT(dir.y, 0.04f);
 }
+
+TEST_F(Shooting, ABigGunShowsItsModelOnlyWhileAskedOrReloadingAndAGunWithoutAMuzzleSaysSo) {
+  HitEntity* owner = Body("Owner", Faction::Police, {0, 1, 0});
+  RangedWeapon* gun = Gun(owner, 30, 5, 10);
+  auto* model = GameObject::Create("Model", gun->transform());
+  gun->WeaponObjects = {Ref<GameObject>(model)};
+  gun->BigGun = true;
+  gun->RechargeDelay = 3;
+  gun->GetRangedAttackState();
+  tw_.Seconds(0.5f, kStep);
+  EXPECT_TRUE(model->ActiveSelf());
+  tw_.Seconds(0.6f, kStep);
+  EXPECT_FALSE(model->ActiveSelf());
+  gun->CheckRecharge();
+  EXPECT_TRUE(model->ActiveSelf());
+  tw_.Seconds(2, kStep);
+  EXPECT_TRUE(model->ActiveSelf());  // shown for the whole reload
+  tw_.Seconds(1.2f, kStep);
+  EXPECT_FALSE(model->ActiveSelf());
+
+  EXPECT_FALSE(tw_.log().Contains(LogLevel::Error, "Can't find Muzzle"));
+  auto* bare = GameObject::Create("Bare", owner->transform())->AddComponent<RangedWeapon>();
+  tw_.Frames(1);
+  EXPECT_TRUE(tw_.log().Contains(LogLevel::Error, "Can't find Muzzle"));
+  EXPECT_EQ(bare->WeaponObjects.size(), 1u);
+  EXPECT_EQ(bare->WeaponObjects[0].Get(), bare->gameObject());
+  EXPECT_EQ(bare->Archetype, WeaponArchetype::Ranged);
+}
