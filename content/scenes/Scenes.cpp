@@ -108,9 +108,9 @@ void BuildGame(Scene& scene) {
   const Vector3 start = spawn ? spawn->Position() : Vector3::Zero();
   GameObject* hero = BuildPlayerHero("Hero", start, spawn ? spawn->Rotation() : Quaternion::Identity());
   GameObject::Create("PlayerInteractionsManager")->AddComponent<Game::Character::PlayerInteractionsManager>();
-  GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>()->player =
-      hero->GetComponent<Game::Character::Player>();
-  BuildPlayerDemoProps(start);
+  auto* monitor = GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>();
+  monitor->player = hero->GetComponent<Game::Character::Player>();
+  monitor->crates = BuildPlayerDemoProps(start);
   BuildAnimatedProps(start + Vector3{6, 0, 12});
   BuildDamageDemo(hero, city);
   for (int i = 0; i < 3; ++i) {

@@ -64,8 +64,7 @@ float AnimationController::RopeRayLength(Vector3 direction) const {
 }
 
 void AnimationController::SpendStamina(float amount) {
-  if (auto* p = dynamic_cast<Game::Character::Player*>(player.Get()))
-    p->stats.stamina.SetAmount(p->stats.stamina.Current - amount);
+  if (auto* p = dynamic_cast<Game::Character::Player*>(player.Get())) p->stats.stamina.SetAmount(-amount);
 }
 
 float AnimationController::CurrentStamina() const {

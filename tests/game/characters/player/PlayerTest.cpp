@@ -119,6 +119,23 @@ TEST_F(PlayerTest, SetUpTakesTheRemoteMaximumAndAMissingAgentIsLogged) {
   EXPECT_FLOAT_EQ(player_->StaminaRefillDelay, 1.5f);
 }
 
+TEST_F(PlayerTest, RopeShotsSpendTheirStaminaCostAndATakeOffAlsoPaysForItsJump) {
+  using RopeShootState = AnimationController::RopeShootState;
+  controller_->StaminaCost = 10;
+  controller_->AnimOnGround = true;
+  controller_->BeginRopeFlyStage();
+  EXPECT_EQ(controller_->ropeState, RopeShootState::FlyStarting);
+  EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 85);
+  // A pull leaves the ground alone, so it costs the shot alone.
+  controller_->ropeState = RopeShootState::Default;
+  controller_->BeginDragStage();
+  EXPECT_EQ(controller_->ropeState, RopeShootState::DragStarting);
+  EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 75);
+  // A stage already running takes no second payment.
+  controller_->BeginRopeFlyStage();
+  EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 75);
+}
+
 TEST_F(PlayerTest, HardLandingsHurtAboveTenMetresASecond) {
   EXPECT_FLOAT_EQ(Player::FallDamage(10, 1), 0);
   EXPECT_NEAR(Player::FallDamage(20, 1), 100.0f / 75, 1e-5f);
