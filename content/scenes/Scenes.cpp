@@ -15,6 +15,7 @@
 #include "content/scenes/PlayerHero.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
+#include "content/scenes/ShootingRange.h"
 #include "content/scenes/VehicleDemo.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
@@ -123,6 +124,7 @@ void BuildGame(Scene& scene) {
   BuildNavigationDemo();
   BuildGameControls();
   BuildHeroWeapons(hero);
+  BuildShootingRange(hero);
   BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());

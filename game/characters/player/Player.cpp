@@ -77,6 +77,11 @@ bool Player::ToHighToFly() const {
   return IsFlying() && ac && transform()->Position().y > ac->MaxHigh;
 }
 
+bool Player::CheckIsPlayerWeapon(const Weapons::Weapon* weapon) {
+  const Weapons::WeaponController* wc = GetWeaponController();
+  return weapon && wc && wc->CurrentWeapon() == weapon;
+}
+
 Weapons::WeaponController* Player::GetWeaponController() {
   if (!weaponControllerCache) weaponControllerCache = GetComponent<Weapons::WeaponController>();
   return weaponControllerCache.Get();

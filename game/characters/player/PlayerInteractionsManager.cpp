@@ -7,6 +7,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/core/Transform.h"
 #include "game/camera/CameraManager.h"
+#include "game/characters/player/Player.h"
 #include "game/ui/controls/Controls.h"
 #include "game/vehicles/DrivableVehicle.h"
 #include "game/vehicles/DriverStatus.h"
@@ -23,6 +24,10 @@ using Registry = Engine::SceneSingleton<PlayerInteractionsManager>;
 }
 
 PlayerInteractionsManager* PlayerInteractionsManager::Instance() { return Registry::Find(); }
+
+Player* PlayerInteractionsManager::Player() const {
+  return Character ? Character->GetComponent<Game::Character::Player>() : nullptr;
+}
 
 void PlayerInteractionsManager::InteractionWithVehicle() {
   if (!LastDrivableVehicle) return;

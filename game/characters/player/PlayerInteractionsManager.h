@@ -24,6 +24,7 @@ class PlayerInteractionsManager : public Engine::Component {
 
   // The registered hub, else the first in the scene, else null.
   static PlayerInteractionsManager* Instance();
+  class Player* Player() const;  // the current player
 
   bool inVehicle = false;
   bool sitInVehicle = false;
