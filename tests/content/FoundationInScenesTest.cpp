@@ -29,9 +29,9 @@ TEST(FoundationInScenes, TheSplashExecuterOutlivesTheScenesAndTheGameLendsCrates
 
   tw.Seconds(10);
   PoolManager& pool = PoolManager::Instance();
-  // One crate a second, each back after 3 s or through the queue; the scene's three cars stay lent.
+  // One crate a second, each back after 3 s or through the queue; the scene's four cars stay lent.
   const int cars = static_cast<int>(FindObjectsOfType<Game::Vehicle::DrivableVehicle>().size());
-  EXPECT_EQ(cars, 3);
+  EXPECT_EQ(cars, 4);
   EXPECT_GE(pool.ItemInUseCount - cars, 1);
   EXPECT_LE(pool.ItemInUseCount - cars, 4);
   Transform* wrapper = pool.transform()->Find(std::string(Content::kCrateTemplate) + "_Pool");
