@@ -144,6 +144,7 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   auto* guard = hero->AddComponent<Game::Character::DontGoThroughThings>();
   guard->layerMask = Masks::Ground;
   auto* player = hero->AddComponent<Player>();
+  player->Faction = Game::Character::Faction::Player;
   sensor->player = player;
   const float health = static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health);
   player->stats.upgradeValues = {Flat(StatsList::Health, health), Flat(StatsList::HealthRegeneration, 2),
