@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "game/ads/DravelRemoteConfig.h"
 #include "game/characters/movement/AnimationController.h"
+#include "game/characters/movement/ClimbingSensors.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInitializer.h"
 #include "game/characters/rope/Rope.h"
@@ -76,9 +77,15 @@ class PlayerSetUp : public Component {
   void Start() override {
     if (auto* init = GetComponent<Game::Character::PlayerInitializer>()) init->Initialaize();
     // The rope buttons sit on the control panels, built apart from the hero.
-    if (auto* controller = GetComponent<AnimationController>())
+    auto* controller = GetComponent<AnimationController>();
+    if (!controller) return;
+    for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
+      if (button->buttonName == "ShootRope") controller->ShootRopeButtons.emplace_back(button->gameObject());
+    // The fly buttons, the ground panel's first: it is the one whose state the cooldown reads.
+    for (const char* name : {"FlyButton", "LandButton"})
       for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
-        if (button->buttonName == "ShootRope") controller->ShootRopeButtons.emplace_back(button->gameObject());
+        if (button->buttonName == "Fly" && button->gameObject()->Name() == name)
+          controller->FlyInputs.emplace_back(button->gameObject());
   }
 };
 
@@ -126,6 +133,23 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   // The rope, shot from the right hand: a thin line drawn in its own space toward the target.
   controller->useRope = true;
   controller->EnableClimbWalls = true;
+  controller->UseSuperFly = true;
+  controller->ObstaclesLayerMask = Masks::VaultObstacles;
+  // The vault's pull onto the obstacle takes about a fifth (low) or a third (medium) of a second.
+  controller->advancedSettings.climbVelocityLow = 12;
+  controller->advancedSettings.climbVelocityMedium = 18;
+  // The climbing rays, at chest height and at the knees, along the hero's forward; walls are what
+  // the rope climbs.
+  GameObject* sensors = GameObject::Create("ClimbingSensors", hero->transform());
+  auto* climbing = sensors->AddComponent<Game::Character::CharacterController::ClimbingSensors>();
+  climbing->playerTransform = hero->transform();
+  climbing->HookLayerMask = Masks::RopeWalls;
+  GameObject* top = GameObject::Create("TopPoint", sensors->transform());
+  top->transform()->SetLocalPosition({0, 1.6f, 0.2f});
+  GameObject* bottom = GameObject::Create("BottomPoint", sensors->transform());
+  bottom->transform()->SetLocalPosition({0, 0.7f, 0.2f});
+  climbing->TopPoint = top->transform();
+  climbing->BottomPoint = bottom->transform();
   controller->StaminaCost = 10;
   controller->WallsLayerMask = Masks::RopeWalls;
   controller->DragLayerMask = Masks::RopeDrag;
@@ -147,8 +171,10 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   player->Faction = Game::Character::Faction::Player;
   sensor->player = player;
   const float health = static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health);
-  player->stats.upgradeValues = {Flat(StatsList::Health, health), Flat(StatsList::HealthRegeneration, 2),
-                                 Flat(StatsList::Stamina, 100), Flat(StatsList::SuperFlySprintStaminaCost, 0.4f)};
+  player->stats.upgradeValues = {
+      Flat(StatsList::Health, health),       Flat(StatsList::HealthRegeneration, 2),
+      Flat(StatsList::Stamina, 100),         Flat(StatsList::SuperFlySprintStaminaCost, 0.4f),
+      Flat(StatsList::SuperFlySpeedMult, 1), Flat(StatsList::MeleeWeaponAttackSpeed, 1)};
   // The sprint drains 100 stamina in about 17 s in the demo, so a run up the ramp shows it.
   player->StaminaPerSprint = 6;
   player->StaminaPerSwim = 4;

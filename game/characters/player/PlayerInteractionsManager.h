@@ -56,7 +56,6 @@ class PlayerInteractionsManager : public Engine::Component {
 
   // The registered hub, else the first in the scene, else null.
   static PlayerInteractionsManager* Instance();
-  class Player* Player() const;  // the current player
 
   Engine::Ref<Vehicle::DrivableVehicle> LastDrivableVehicle;
   Engine::Ref<Vehicle::AnimalSpecific> currentAnimal;
