@@ -28,6 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/Player.h"
+#include "game/characters/player/PlayerDieManager.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/stats/GameStat.h"
@@ -109,9 +110,10 @@ void BuildGame(Scene& scene) {
   const Vector3 start = spawn ? spawn->Position() : Vector3::Zero();
   GameObject* hero = BuildPlayerHero("Hero", start, spawn ? spawn->Rotation() : Quaternion::Identity());
   GameObject::Create("PlayerInteractionsManager")->AddComponent<Game::Character::PlayerInteractionsManager>();
-  GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>()->player =
-      hero->GetComponent<Game::Character::Player>();
-  BuildPlayerDemoProps(start);
+  GameObject::Create("PlayerDieManager")->AddComponent<Game::Character::PlayerDieManager>();
+  auto* monitor = GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>();
+  monitor->player = hero->GetComponent<Game::Character::Player>();
+  monitor->crates = BuildPlayerDemoProps(start);
   BuildAnimatedProps(start + Vector3{6, 0, 12});
   BuildDamageDemo(hero, city);
   for (int i = 0; i < 3; ++i) {

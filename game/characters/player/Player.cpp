@@ -26,6 +26,7 @@
 #include "game/camera/modes/CameraMode.h"
 #include "game/characters/entities/EntityManager.h"
 #include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/PlayerDieManager.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/ragdolls/RagdollWakeUper.h"
 #include "game/characters/rope/Rope.h"
@@ -147,7 +148,8 @@ void Player::UpdateStats() {
   Defence.SetValue(DamageType::Energy, stats.GetPlayerStat(StatsList::EnergyDefence));
   Defence.SetValue(DamageType::Explosion, stats.GetPlayerStat(StatsList::ExplosionsDefence));
   stats.UpdateStats();
-  // The movement controller's and the weapons' own upgrade stats come with their features.
+  if (::AnimationController* ac = animController.Get()) ac->UpdatePlayerStats();
+  // The weapons' own upgrade stats come with their feature.
 }
 
 void Player::UpdateOnFallImpact() {
@@ -163,7 +165,7 @@ void Player::ChangeStaminaForJump() { PlayerStamina::ChangeStaminaForJump(stats.
 
 void Player::ResetMoveState() {
   defMoveState = MoveState::Default;
-  // The flight's drag, which ResetDrag would put back, comes with super-flight.
+  if (::AnimationController* ac = animController.Get()) ac->ResetDrag();
 }
 
 void Player::ResetRotation() {
@@ -319,20 +321,24 @@ void Player::OnDie() {
 void Player::OnDieAction(bool notDie) {
   if (notDie) return;
   Dead = true;
-  const PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
+  PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
+  PlayerDieManager* deaths = PlayerDieManager::Instance();
   std::string eventName;
   if (hub && hub->inVehicle) {
-    // The vehicle hub's death in a car comes with the vehicle entry.
+    hub->DieInCar();
     eventName = "Player_Die_In_Car";
   } else {
     Human::OnDie();
+    if (deaths) deaths->OnPlayerDie();
     eventName = "Player_Died";
-    // Stand-in for the death manager: the player stands up at its start point a little later.
+  }
+  // Without a death manager the player stands up at its start point a little later.
+  if (!deaths)
     Invoke("ResurrectAtStart", ResurrectDelay, [this] {
+      transform()->SetParent(nullptr);
       transform()->SetPosition(startPoint);
       Resurrect();
     });
-  }
   LogAdEvent(eventName);
   Engine::Log::Info("Player is now dead");
   if (Ads::KovrinAdManager* front = Ads::KovrinAdManager::Instance()) front->ShowInterstatialAd(eventName);
@@ -396,6 +402,7 @@ void Player::Resurrect() {
     }
     ac->SetEnabled(true);
     ac->Reset();
+    ac->ClimbEnd();
   }
   if (CameraManager* cams = Cameras()) {
     cams->SetCameraTarget(transform());
@@ -406,7 +413,7 @@ void Player::Resurrect() {
   ResetMoveState();
   ShowCharacterSubPanel(0);
   if (PlayerSurfaceSensor* sensor = Sensor()) sensor->Reset();
-  if (ac) ac->collisionNormal = Vector3::Zero();
+  if (ac) ac->ResetCollisionNormal();
   LogAdEvent("Player_Resurrected");
 }
 
@@ -575,7 +582,7 @@ void Player::FixedUpdate() {
   // 15-18. The move state and what follows it.
   const MoveState prev = state;
   const MoveStateQuery query{aimRanged || attackNow.Aim, ac && ac->AnimOnGround, ac && ac->UseSuperFly,
-                             false /* super-flight may start once it lands */, Engine::Time::GameTime()};
+                             ac && ac->CanStartSuperFly(), Engine::Time::GameTime()};
   if (ChooseMoveState(inputs, query)) ResetMoveState();
   ApplyMoveState(prev);
   // 19-21.
@@ -618,7 +625,7 @@ void Player::Start() {
 void Player::OnEnable() {
   Human::OnEnable();
   PlayerEnableEvent.Invoke();
-  // The capsule turns upright again with super-flight, which tilts it.
+  if (::AnimationController* ac = animController.Get()) ac->SetCapsuleToVertical();
 }
 
 void Player::OnDisable() { PlayerDisableEvent.Invoke(); }
