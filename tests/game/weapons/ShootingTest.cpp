@@ -477,13 +477,14 @@ struct Crosshair : Shooting {
     targets_->AutoAimToggle = toggle_;
   }
   // A player manager whose animation controller aims (kept inactive: only its flag is read).
-  AnimationController* Aiming() {
+  AnimationController* Aiming(Game::Character::Player* player = nullptr) {
     auto* go = GameObject::Create("PlayerModel");
     go->SetActive(false);
     auto* controller = go->AddComponent<AnimationController>();
     controller->isAiming = true;
-    GameObject::Create("PlayerManager")->AddComponent<Game::Character::PlayerManager>()->AnimationController =
-        controller;
+    auto* manager = GameObject::Create("PlayerManager")->AddComponent<Game::Character::PlayerManager>();
+    manager->AnimationController = controller;
+    manager->Player = player;
     return controller;
   }
   RectTransform* hud_ = nullptr;
@@ -583,11 +584,11 @@ TEST_F(Crosshair, TheHeroAcrossTheViewIsNeitherTheAutoAimTargetNorWhereItsShotsG
   box->SetCenter({0, 1, 0});
   auto* player = hero->AddComponent<Game::Character::Player>();
   player->Faction = Faction::Player;
-  GameObject::Create("Hub")->AddComponent<Game::Character::PlayerInteractionsManager>()->Character = hero;
+  GameObject::Create("Hub")->AddComponent<Game::Character::PlayerInteractionsManager>();
+  Aiming(player);
   RangedWeapon* gun = Gun(player);
   HitEntity* enemy = Body("Enemy", Faction::Gang, {0, 1.5f, 10}, {3, 3, 1});
   Sync();
-  Aiming();
   tw_.Seconds(0.6f);
   ASSERT_EQ(targets_->player.Get(), player);
   EXPECT_EQ(targets_->AutoAimTarget.Get(), enemy->transform());
