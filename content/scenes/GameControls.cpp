@@ -47,6 +47,8 @@ constexpr Vector2 kCrouchButton{120, 280};
 constexpr Vector2 kShootRopeButton{260, 240};
 // The get-in and get-out buttons, centres from the top-right corner.
 constexpr Vector2 kVehicleButton{120, 80};
+// Fly on the ground panel, Land on the flying one: both press the virtual "Fly" button.
+constexpr Vector2 kFlyButton{120, 420};
 
 RectTransform* Stretched(const std::string& name, Transform* parent) {
   RectTransform* rt = RectTransform::Create(name, parent);
@@ -76,14 +78,15 @@ DemoStick* MoveStick(Transform* panel, bool vertical = true) {
   return stick;
 }
 
-// A round hold button low on the right, its centre this far from the bottom-right corner.
-void HoldButton(const std::string& name, Transform* panel, Vector2 fromBottomRight) {
+// A round hold button low on the right, its centre this far from the bottom-right corner; it holds
+// the virtual button of its name, or the one given.
+void HoldButton(const std::string& name, Transform* panel, Vector2 fromBottomRight, const std::string& holds = {}) {
   RectTransform* rt = RectTransform::Create(name + "Button", panel);
   rt->SetAnchors({1, 0}, {1, 0});
   rt->SetSizeDelta(kHoldButtonSize);
   rt->SetAnchoredPosition({-fromBottomRight.x, fromBottomRight.y});
   rt->gameObject()->AddComponent<Image>()->color = kStickColour;
-  rt->gameObject()->AddComponent<DemoButton>()->buttonName = name;
+  rt->gameObject()->AddComponent<DemoButton>()->buttonName = holds.empty() ? name : holds;
 }
 
 DemoStick* LookPad(Transform* panel) {
@@ -140,6 +143,9 @@ void CharacterPanel(Transform* controls) {
       HoldButton("Jump", rt->transform(), kJumpButton);
       HoldButton("Sprint", rt->transform(), kSprintButton);
       HoldButton("Crouch", rt->transform(), kCrouchButton);
+      HoldButton("Fly", rt->transform(), kFlyButton);
+    } else {
+      HoldButton("Land", rt->transform(), kFlyButton, "Fly");
     }
     HoldButton("ShootRope", rt->transform(), kShootRopeButton);
     // Shown by the player's hub while a vehicle is near enough to enter.

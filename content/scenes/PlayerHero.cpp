@@ -15,9 +15,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "game/ads/DravelRemoteConfig.h"
 #include "game/characters/movement/AnimationController.h"
+#include "game/characters/movement/ClimbingSensors.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInitializer.h"
 #include "game/characters/rope/Rope.h"
@@ -75,9 +77,15 @@ class PlayerSetUp : public Component {
   void Start() override {
     if (auto* init = GetComponent<Game::Character::PlayerInitializer>()) init->Initialaize();
     // The rope buttons sit on the control panels, built apart from the hero.
-    if (auto* controller = GetComponent<AnimationController>())
+    auto* controller = GetComponent<AnimationController>();
+    if (!controller) return;
+    for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
+      if (button->buttonName == "ShootRope") controller->ShootRopeButtons.emplace_back(button->gameObject());
+    // The fly buttons, the ground panel's first: it is the one whose state the cooldown reads.
+    for (const char* name : {"FlyButton", "LandButton"})
       for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
-        if (button->buttonName == "ShootRope") controller->ShootRopeButtons.emplace_back(button->gameObject());
+        if (button->buttonName == "Fly" && button->gameObject()->Name() == name)
+          controller->FlyInputs.emplace_back(button->gameObject());
   }
 };
 
@@ -125,6 +133,23 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   // The rope, shot from the right hand: a thin line drawn in its own space toward the target.
   controller->useRope = true;
   controller->EnableClimbWalls = true;
+  controller->UseSuperFly = true;
+  controller->ObstaclesLayerMask = Masks::VaultObstacles;
+  // The vault's pull onto the obstacle takes about a fifth (low) or a third (medium) of a second.
+  controller->advancedSettings.climbVelocityLow = 12;
+  controller->advancedSettings.climbVelocityMedium = 18;
+  // The climbing rays, at chest height and at the knees, along the hero's forward; walls are what
+  // the rope climbs.
+  GameObject* sensors = GameObject::Create("ClimbingSensors", hero->transform());
+  auto* climbing = sensors->AddComponent<Game::Character::CharacterController::ClimbingSensors>();
+  climbing->playerTransform = hero->transform();
+  climbing->HookLayerMask = Masks::RopeWalls;
+  GameObject* top = GameObject::Create("TopPoint", sensors->transform());
+  top->transform()->SetLocalPosition({0, 1.6f, 0.2f});
+  GameObject* bottom = GameObject::Create("BottomPoint", sensors->transform());
+  bottom->transform()->SetLocalPosition({0, 0.7f, 0.2f});
+  climbing->TopPoint = top->transform();
+  climbing->BottomPoint = bottom->transform();
   controller->StaminaCost = 10;
   controller->WallsLayerMask = Masks::RopeWalls;
   controller->DragLayerMask = Masks::RopeDrag;
@@ -146,8 +171,10 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   player->Faction = Game::Character::Faction::Player;
   sensor->player = player;
   const float health = static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health);
-  player->stats.upgradeValues = {Flat(StatsList::Health, health), Flat(StatsList::HealthRegeneration, 2),
-                                 Flat(StatsList::Stamina, 100), Flat(StatsList::SuperFlySprintStaminaCost, 0.4f)};
+  player->stats.upgradeValues = {
+      Flat(StatsList::Health, health),       Flat(StatsList::HealthRegeneration, 2),
+      Flat(StatsList::Stamina, 100),         Flat(StatsList::SuperFlySprintStaminaCost, 0.4f),
+      Flat(StatsList::SuperFlySpeedMult, 1), Flat(StatsList::MeleeWeaponAttackSpeed, 1)};
   // The sprint drains 100 stamina in about 17 s in the demo, so a run up the ramp shows it.
   player->StaminaPerSprint = 6;
   player->StaminaPerSwim = 4;
@@ -158,7 +185,7 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   return hero;
 }
 
-void BuildPlayerDemoProps(Vector3 heroStart) {
+std::vector<Ref<Transform>> BuildPlayerDemoProps(Vector3 heroStart) {
   // Ahead of the start: a ramp rising along the walk to the ledge's top, which ends in a drop.
   const float angle = std::atan2(kLedgeHeight, kRampLength);
   const float rampRun = kRampLength;
@@ -167,21 +194,47 @@ void BuildPlayerDemoProps(Vector3 heroStart) {
   Slab("LedgeRamp", foot + Vector3{0, kLedgeHeight / 2 - 0.25f, rampRun / 2}, {4, 0.5f, slope},
        Quaternion::Euler(-angle * Mathf::Rad2Deg, 0, 0));
   Slab("Ledge", foot + Vector3{0, kLedgeHeight / 2, rampRun + 2}, {4, kLedgeHeight, 4});
-  // For the rope: a climbable tower far ahead, and loose crates to yank in.
-  // The tower's climbable face starts 16 m up, above the ledge walk and the drop off its end.
-  Slab("RopeTower", heroStart + Vector3{0, 23, 45}, {30, 14, 3})->SetLayer(Layer::ComplexStaticObject);
+  // For the rope: a climbable tower left of the walk, its face toward the start, and loose crates to
+  // yank in.
+  Slab("RopeTower", heroStart + Vector3{-11, 8, 8}, {2, 16, 16})->SetLayer(Layer::ComplexStaticObject);
+  // A glass pane a metre off the tower's far end: a rope shot through it fails there.
+  GameObject* glass = Slab("RopeGlass", heroStart + Vector3{-9, 2, 14}, {0.05f, 4, 4});
+  glass->SetLayer(Layer::SimpleStaticObject);
+  auto glassLook = Material::Create("Standard");
+  glassLook->SetColor(Color(0.6f, 0.8f, 0.9f, 1));
+  glass->GetComponent<MeshRenderer>()->SetMaterial(glassLook);
   // One crate stands on a tall post left of the ramp's foot, one on the ground beside the walk.
   // The post is on the terrain layer, which the rope passes through.
   Slab("RopeCratePost", heroStart + Vector3{-2.3f, 5.35f, 6.7f}, {0.4f, 10.7f, 0.4f})->SetLayer(Layer::Terrain);
   const Vector3 crates[] = {heroStart + Vector3{-2.3f, 11.2f, 6.7f}, heroStart + Vector3{4, 0.5f, 4}};
+  std::vector<Ref<Transform>> built;
   for (int i = 0; i < 2; ++i) {
     GameObject* crate = Slab(i == 0 ? "RopeCrate0" : "RopeCrate1", crates[i], {1, 1, 1});
     crate->SetLayer(Layer::SmallDynamic);
     crate->AddComponent<Rigidbody>()->SetMass(20);
+    built.emplace_back(crate->transform());
   }
+  return built;
+}
+
+void PlayerMonitor::LogRopeStage() {
+  const Player* p = player.Get();
+  const AnimationController* controller = p ? p->animController.Get() : nullptr;
+  if (!controller || static_cast<int>(controller->ropeState) == ropeStage_) return;
+  ropeStage_ = static_cast<int>(controller->ropeState);
+  static constexpr const char* kStages[] = {"FlyStarting", "DragStarting", "Flying", "Default"};
+  const Vector3 at = p->transform()->Position();
+  float nearest = Mathf::Infinity;
+  for (const Ref<Transform>& crate : crates)
+    if (const Transform* t = crate.Get()) nearest = std::min(nearest, Vector3::Distance(t->Position(), at));
+  if (nearest == Mathf::Infinity)
+    Log::Info("Rope stage {0}", kStages[ropeStage_]);
+  else
+    Log::Info("Rope stage {0}, nearest crate {1:.1f} m", kStages[ropeStage_], nearest);
 }
 
 void PlayerMonitor::FixedUpdate() {
+  LogRopeStage();
   const Player* p = player.Get();
   if (!p) return;
   const float health = p->Health.Current, stamina = p->stats.stamina.Current;

@@ -15,6 +15,7 @@
 #include "content/scenes/PlayerHero.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
+#include "content/scenes/ShootingRange.h"
 #include "content/scenes/VehicleDemo.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
@@ -110,9 +111,9 @@ void BuildGame(Scene& scene) {
   GameObject* hero = BuildPlayerHero("Hero", start, spawn ? spawn->Rotation() : Quaternion::Identity());
   GameObject::Create("PlayerInteractionsManager")->AddComponent<Game::Character::PlayerInteractionsManager>();
   GameObject::Create("PlayerDieManager")->AddComponent<Game::Character::PlayerDieManager>();
-  GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>()->player =
-      hero->GetComponent<Game::Character::Player>();
-  BuildPlayerDemoProps(start);
+  auto* monitor = GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>();
+  monitor->player = hero->GetComponent<Game::Character::Player>();
+  monitor->crates = BuildPlayerDemoProps(start);
   BuildAnimatedProps(start + Vector3{6, 0, 12});
   BuildDamageDemo(hero, city);
   for (int i = 0; i < 3; ++i) {
@@ -125,6 +126,7 @@ void BuildGame(Scene& scene) {
   BuildNavigationDemo();
   BuildGameControls();
   BuildHeroWeapons(hero);
+  BuildShootingRange(hero);
   BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());

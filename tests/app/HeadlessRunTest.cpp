@@ -219,7 +219,9 @@ TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
   RunWith(1, text.str(), 18, LogLevel::Debug);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope shot at RopeCrate0"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope pulled RopeCrate0"));
-  EXPECT_TRUE(log.Contains(LogLevel::Info, ", a wall "));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope shot at RopeTower, a wall "));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope stage DragStarting, nearest crate "));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope stage Flying, nearest crate "));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight started"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight reached the wall"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);

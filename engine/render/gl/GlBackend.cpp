@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -25,6 +26,8 @@ using Gl::Vertex;
 
 // Light from nowhere in particular, so faces turned from every light are not black.
 constexpr Vector3 kAmbient{0.28f, 0.29f, 0.32f};
+// A float that cuts a strip at that share of its length (0 none, 1 whole).
+constexpr const char* kProgress = "_Progress";
 
 const char* const kLightPosition[Gl::kMaxLights] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
                                                     "uLightPosition[3]", "uLightPosition[4]", "uLightPosition[5]",
@@ -43,6 +46,8 @@ struct Surface {
   Color color{1, 0, 1, 1};
   std::shared_ptr<Texture> texture;
   Color emission = Color::Black();
+  // The share of a strip drawn from its start, from a material's "_Progress"; none draws whole.
+  std::optional<float> progress;
 };
 
 // One thing to draw for a camera: a renderer, or a particle system's quads.
@@ -293,6 +298,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       s.look = Look::UnlitTexture;
     } else if (name == "Sprites/Default" || name == "Particles/Standard Unlit") {
       s.look = Look::Tinted;
+    } else if (m->HasProperty(kProgress)) {
+      // A partly drawn line: flat and unlit, cut at its progress along the strip.
+      s.look = Look::Tinted;
+      s.progress = m->GetFloat(kProgress);
     } else {
       s.look = Look::Lit;
       if (name != "Standard" && warnedShaders_.insert(name).second)
@@ -309,6 +318,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     p.Set("uModel", model);
     p.Set("uNormalMatrix", NormalMatrix(model));
     p.Set("uColor", s.color);
+    if (&p == unlit_.get()) {
+      p.Set("uCutAtProgress", s.progress ? 1 : 0);
+      p.Set("uProgress", s.progress.value_or(1));
+    }
     if (s.look == Look::Lit) p.Set("uEmission", s.emission);
     glBindTexture(GL_TEXTURE_2D, s.texture ? textures_->Get(s.texture) : textures_->White());
     return p;

@@ -167,8 +167,11 @@ const char* const kUnlitFragment =
     "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     "uniform vec4 uColor;\n"
+    "uniform int uCutAtProgress;\n" /* 0 (unset) draws whole */
+    "uniform float uProgress;\n"    /* else the drawn share of a strip along its u */
     "uniform sampler2D uMainTex;\n" VANTAGE_FOG_GLSL
     "void main() {\n"
+    "  if (uCutAtProgress != 0 && vUv.x > uProgress) discard;\n"
     "  vec4 base = uColor * texture(uMainTex, vUv) * vColor;\n"
     "  fragColor = vec4(applyFog(base.rgb), base.a);\n"
     "}\n";

@@ -14,6 +14,8 @@
 #include "engine/render/Camera.h"
 #include "game/camera/CameraManager.h"
 #include "game/characters/humans/Human.h"
+#include "game/characters/movement/ClimbingSensors.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/sensors/SurfaceSensor.h"
 #include "game/weapons/WeaponController.h"
 
@@ -307,7 +309,9 @@ void AnimationController::PreventStandingInLowHeadroom() {
 
 void AnimationController::FixedUpdate() {
   FUCounts += 1;
-  // The fly buttons' reset and the player's rotation reset on landing come with their features.
+  if (UseSuperFly) AutoResetButtonsState(FlyInputs, FlyInputsCDstart, FlyInputsCD);
+  if (AnimOnGround && !previousIsAnimOnGround)
+    if (auto* p = dynamic_cast<Game::Character::Player*>(player.Get())) p->ResetRotation();
   previousIsAnimOnGround = AnimOnGround;
 }
 
@@ -318,6 +322,10 @@ void AnimationController::ComponentInitialize() {
   if (Engine::Rigidbody* body = rbody.Get()) defaultDrag = body->Drag();
   coll = GetComponent<Engine::Collider>();
   weaponController = GetComponent<Game::Weapons::WeaponController>();
+  if (auto* p = GetComponentInParent<Game::Character::Player>()) {
+    player = p;
+    isPlayer = true;
+  }
   if (!SurfaceSensor) SurfaceSensor = GetComponentInChildren<Game::Character::SurfaceSensor>(true);
   if (!MainAnimator) MainAnimator = GetComponentInChildren<Engine::Animator>(true);
   capsule = dynamic_cast<Engine::CapsuleCollider*>(coll.Get());
@@ -328,6 +336,18 @@ void AnimationController::ComponentInitialize() {
     Engine::Log::Error("{0} collider cannot be cast to CapsuleCollider", "");
   }
   ComputeParameterIds();
+  climbingSensors = GetComponentInChildren<Game::Character::CharacterController::ClimbingSensors>(true);
+  // The vault clips call these by name.
+  auto& hooks = Engine::AnimationEventHandlers::On(gameObject());
+  hooks.Register("ClimbStart", [this](const Engine::AnimationEvent&) { ClimbStart(); });
+  hooks.Register("ClimbEnd", [this](const Engine::AnimationEvent&) { ClimbEnd(); });
+}
+
+void AnimationController::OnDestroy() {
+  if (auto* hooks = GetComponent<Engine::AnimationEventHandlers>()) {
+    hooks->Unregister("ClimbStart");
+    hooks->Unregister("ClimbEnd");
+  }
 }
 
 void AnimationController::SetUpAnimator() {
@@ -339,6 +359,7 @@ void AnimationController::SetUpAnimator() {
     Engine::Destroy(child);
     break;
   }
+  UpdatePlayerStats();
 }
 
 void AnimationController::Initialization() {
@@ -408,6 +429,14 @@ void AnimationController::Reset() {
   velocity = Vector3::Zero();
   prevFallVelocity = Vector3::Zero();
   if (Game::Character::SurfaceSensor* sensor = SurfaceSensor.Get()) sensor->SetAboveGround(true);
+  // Without the stop procedure, but the flight's holds and drag go back: a restart after a ragdoll
+  // or a resurrection takes them again.
+  if (Game::Character::Human* p = player.Get()) {
+    if (flightHoldsCollInvul) p->SetRDCollInvul(false);
+    if (flightHoldsExpInvul) p->SetRDExpInvul(false);
+  }
+  flightHoldsCollInvul = flightHoldsExpInvul = false;
+  if (IsSuperFlying) ResetDrag();
   IsSuperFlying = false;
   Move(input);
 }
@@ -420,7 +449,11 @@ void AnimationController::UpdateAnimator() {
   const float dt = Engine::Time::DeltaTime();
   const bool swims = PlayerSwims();
   const Game::Character::AttackState* attack = input.AttackState;
+  animator->SetBool(FlyingHash, ropeState == RopeShootState::FlyStarting || ropeState == RopeShootState::Flying);
   animator->applyRootMotion = AnimOnGround || IsSuperFlying || swims;
+  animator->SetBool(NearWallHash, hasWall());
+  animator->SetBool(GlidingHash, _gliding);
+  animator->SetBool(IsFlyingHash, IsSuperFlying);
   animator->SetBool(StrafeHash, attack && attack->Aim);
   animator->SetFloat(StrafeDirHash, strafeAmount);
   animator->SetFloat(ForwardHash, forwardAmount);
@@ -441,12 +474,22 @@ void AnimationController::UpdateAnimator() {
   }
   animator->SetBool(OnGroundHash, AnimOnGround);
   if (!AnimOnGround && !swims) animator->SetFloat(JumpHash, velocity.y);
+  if (climbTrigger) {
+    animator->SetTrigger(climbTriggerHash);
+    climbTrigger = false;
+  }
   const float normalized = animator->GetCurrentAnimatorStateInfo(BaseLayer).normalizedTime;
   const float cycle = Mathf::Clamp01(normalized + advancedSettings.runCycleLegOffset -
                                      std::floor(normalized + advancedSettings.runCycleLegOffset));
   if (AnimOnGround) animator->SetFloat(JumpLegHash, cycle < 0.5f ? forwardAmount : -forwardAmount);
   if (animSpeedMultiplier >= 1 && input.camMove.SqrMagnitude() > 0)
     animator->speed = AnimOnGround && !IsSuperFlying ? animSpeedMultiplier : 1;
+  // The gun's share: its state starts the shooting and reloading states of the upper body.
+  using Game::Character::CharacterController::RangedAttackState;
+  const RangedAttackState ranged = attack ? attack->RangedAttackState : RangedAttackState::None;
+  animator->SetBool(RangedWeaponShootHash, ranged == RangedAttackState::Shoot);
+  animator->SetInteger(RangedWeaponTypeHash, attack ? static_cast<int>(attack->RangedWeaponType) : -1);
+  animator->SetBool(RangedWeaponRechargeHash, ranged == RangedAttackState::Recharge);
 }
 
 void AnimationController::OnAnimatorMove() {
@@ -459,6 +502,20 @@ void AnimationController::ApplyRootMotion(Vector3 deltaPosition, Quaternion root
   if (isGetinOutState) return;
   const Vector3 lookDelta = transform()->InverseTransformDirection(lookPos - transform()->Position());
   Engine::Rigidbody* body = rbody.Get();
+  if (animState == AnimState::WallClimb && body && stepTime > 0) {
+    // The clip climbs up and sideways; the constant forward part keeps the body on the wall, and at
+    // a corner it stops pressing.
+    Engine::Transform* frame = body->transform();
+    Vector3 local = frame->InverseTransformDirection(deltaPosition / stepTime);
+    local.z = reverseTurn ? 0 : ClimbingForwardSpeed;
+    body->SetVelocity(frame->TransformDirection(local));
+  } else if (animState == AnimState::Obstacle && startClimbEvent && stepTime > 0) {
+    const Vector3 to = obstacle.WallPoint + Vector3::Up() * 0.1f;
+    const Vector3 at =
+        Vector3::SmoothDamp(transform()->Position(), to, obstacleVelocity, stepTime * climbVelocity, stepTime);
+    transform()->SetPosition(at);
+    if (body) body->SetPosition(at);
+  }
   if (IsSuperFlying) {
     SuperFlyMovement(lookDelta);
   } else if (body) {

@@ -4,6 +4,7 @@
 // strafe amounts, the ground check, ground and air velocities, the abilities, the animator's
 // parameters, and last the rigid body's velocity. The animator's root motion comes back through
 // OnAnimatorMove and sets the walking velocity.
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -31,6 +32,10 @@ class AttackState;
 class Human;
 class SurfaceSensor;
 }  // namespace Game::Character
+
+namespace Game::Character::CharacterController {
+class ClimbingSensors;
+}
 
 namespace Game::Weapons {
 class WeaponController;
@@ -183,7 +188,7 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   // Wall climbing.
   bool EnableClimbWalls = false;
   bool _hasWall = false;
-  Engine::Ref<Engine::Component> climbingSensors;
+  Engine::Ref<Game::Character::CharacterController::ClimbingSensors> climbingSensors;
   Engine::Vector3 WallNormal;
   bool tweening = false;
   bool reverseTurn = false;
@@ -285,8 +290,11 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
     return animState == AnimState::Move || animState == AnimState::Crouch || animState == AnimState::Fly;
   }
   bool hasWall() const { return _hasWall; }
-  void SetHasWall(bool value) { _hasWall = value; }
+  // A change switches the current camera mode's parameter mode to "WallClimb" or back to "Default".
+  void SetHasWall(bool value);
   bool IsGliding() const { return _gliding; }
+  void SetIsGliding(bool value) { _gliding = value; }
+  bool FlyNearWalls() const { return flyNearWalls; }
   // Available; nothing calls it.
   void PreventStandingInLowHeadroom();
 
@@ -304,14 +312,49 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   bool CanJump();
   void UpdateAnimator();
 
-  // The ability steps, filled by their own features; until then they do nothing.
-  void ManageSuperFlying() {}
-  void CheckForObstacles() {}
+  // Super-flight and gliding.
+  void ManageSuperFlying();
+  void StartSuperFlying();
+  void StopSuperFlying();
+  bool CanStartSuperFly() const;
+  // From the root-motion callback; lookDelta is the look point in the character's own frame.
+  void SuperFlyMovement(Engine::Vector3 lookDelta);
+  void SetGliding(bool on);
+  bool EnoughHeightForGlide() const;
+  using Buttons = std::vector<Engine::Ref<Engine::GameObject>>;
+  // Inverts the buttons once the cooldown since startTime has passed; returns the new start time.
+  static float SwitchButtonsState(const Buttons& buttons, float startTime, float cooldown);
+  // Shows all buttons again once the first is hidden and the cooldown has passed.
+  static void AutoResetButtonsState(const Buttons& buttons, float startTime, float cooldown);
+  void SetCapsuleToVertical();
+  void SetCapsuleToHorizontal();
+  void ResetDrag();
+  void ResetCollisionNormal();
+  void SetCollisionInvulStatus(bool status);
+  void SetExplosionInvulStatus(bool status);
+  void UpdatePlayerStats();
+  // The knock-down protection the running flight took on the player. The stop and Reset give back
+  // exactly these, so a flight cut short by a ragdoll or a resurrection leaks no holder.
+  bool flightHoldsCollInvul = false;
+  bool flightHoldsExpInvul = false;
+
+  // Wall climbing and obstacle vaulting.
   void WallClimbCheck();
+  void CheckClimbSensors();
+  void JumpOffTheWall();
+  // Turns to the surface of an ongoing contact while climbing.
+  void FaceWall(const std::vector<Engine::ContactPoint>& contacts);
+  bool IsClimbAngle(Engine::Vector3 normal) const {
+    return std::abs(Engine::Vector3::Dot(Engine::Vector3::Up(), normal)) < climbDotParameter;
+  }
+  void CheckForObstacles();
+  // Hooks of the vault clips, by name; ClimbEnd also from the resurrection.
+  void ClimbStart();
+  void ClimbEnd();
+  // Available; nothing calls it.
+  bool CanClimb() const;
+
   void HandleRopeStage();
-  void SetGliding(bool gliding) { _gliding = gliding; }
-  bool EnoughHeightForGlide() const { return false; }
-  void SuperFlyMovement(Engine::Vector3) {}
 
   // The root-motion callback, and its walking share given the animator's displacement this update.
   void OnAnimatorMove() override;
@@ -343,9 +386,11 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   void RopeFlyReshoot();
   void Drag();
   void Push(Engine::Rigidbody* r, float directionMultiplier, float upMultiplier, Engine::Vector3 offset);
-  // The rope's contact while flying.
+  // The rope's contact while flying, the flight's contacts with buildings and the climb's wall.
   void OnCollisionEnter(const Engine::Collision& collision) override;
-  float wallClimbStartTime = -1;
+  void OnCollisionStay(const Engine::Collision& collision) override;
+  void OnCollisionExit(const Engine::Collision& collision) override;
+  void OnDestroy() override;
 
   void FixedUpdate() override;
 

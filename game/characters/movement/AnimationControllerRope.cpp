@@ -26,8 +26,6 @@ using AnimState = Game::Character::CharacterController::AnimState;
 using Engine::Vector3;
 
 namespace {
-constexpr float kWallClimbStandInTime = 1;
-
 void PlayRopeSound(Vector3 at) {
   // Without a sound service the shot is silent.
   if (auto* sounds = Game::GlobalComponent::PointSoundManager::Instance())
@@ -64,28 +62,12 @@ float AnimationController::RopeRayLength(Vector3 direction) const {
 }
 
 void AnimationController::SpendStamina(float amount) {
-  if (auto* p = dynamic_cast<Game::Character::Player*>(player.Get()))
-    p->stats.stamina.SetAmount(p->stats.stamina.Current - amount);
+  if (auto* p = dynamic_cast<Game::Character::Player*>(player.Get())) p->stats.stamina.SetAmount(-amount);
 }
 
 float AnimationController::CurrentStamina() const {
   if (const auto* p = dynamic_cast<const Game::Character::Player*>(player.Get())) return p->stats.stamina.Current;
   return 0;
-}
-
-// Until wall climbing lands, a character that reached a wall by the rope lets go after a second.
-void AnimationController::WallClimbCheck() {
-  if (animState != AnimState::WallClimb) {
-    wallClimbStartTime = -1;
-    return;
-  }
-  const float now = Engine::Time::GameTime();
-  if (wallClimbStartTime < 0) wallClimbStartTime = now;
-  if (now - wallClimbStartTime >= kWallClimbStandInTime) {  // stand-in: wall climbing ends the hang
-    animState = defAnimState;
-    wallClimbStartTime = -1;
-    SetHasWall(false);
-  }
 }
 
 void AnimationController::HandleRopeStage() {
@@ -106,8 +88,7 @@ void AnimationController::HandleRopeStage() {
   const bool wanted = input.shootRope && now - cooldownStartTime > cooldownTime;
   if (wanted) {
     if (!ropeIsActive) {
-      // Jumping off the wall comes with wall climbing; leaving the hang is enough until then.
-      if (animState == AnimState::WallClimb) animState = defAnimState;
+      if (animState == AnimState::WallClimb) JumpOffTheWall();
       ropeIsActive = true;
     }
   } else if (!ropeIsActive) {
@@ -290,9 +271,14 @@ void AnimationController::RopeFlying() {
 }
 
 void AnimationController::OnCollisionEnter(const Engine::Collision& collision) {
-  if (ropeState != RopeShootState::Flying) return;
   const Engine::GameObject* other = collision.gameObject();
-  if (!other || collision.ContactCount() == 0) return;
+  if (!other) return;
+  if (IsSuperFlying && (other->Layer() == ComplexObjectsLH || other->Layer() == SimpleObjectsLH)) {
+    // The impulse points away from the building: the flight slides along the face it touched.
+    const Vector3 impulse = collision.Impulse();
+    collisionNormal = impulse.Magnitude() < 1e-5f ? Vector3::Zero() : impulse.Normalized();
+  }
+  if (ropeState != RopeShootState::Flying || collision.ContactCount() == 0) return;
   if (LayerInLayerMask(other->Layer(), WallsLayerMask)) {
     const Engine::ContactPoint contact = collision.GetContact(0);
     target.point = contact.point;

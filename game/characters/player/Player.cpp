@@ -78,6 +78,11 @@ bool Player::ToHighToFly() const {
   return IsFlying() && ac && transform()->Position().y > ac->MaxHigh;
 }
 
+bool Player::CheckIsPlayerWeapon(const Weapons::Weapon* weapon) {
+  const Weapons::WeaponController* wc = GetWeaponController();
+  return weapon && wc && wc->CurrentWeapon() == weapon;
+}
+
 Weapons::WeaponController* Player::GetWeaponController() {
   if (!weaponControllerCache) weaponControllerCache = GetComponent<Weapons::WeaponController>();
   return weaponControllerCache.Get();
@@ -143,7 +148,8 @@ void Player::UpdateStats() {
   Defence.SetValue(DamageType::Energy, stats.GetPlayerStat(StatsList::EnergyDefence));
   Defence.SetValue(DamageType::Explosion, stats.GetPlayerStat(StatsList::ExplosionsDefence));
   stats.UpdateStats();
-  // The movement controller's and the weapons' own upgrade stats come with their features.
+  if (::AnimationController* ac = animController.Get()) ac->UpdatePlayerStats();
+  // The weapons' own upgrade stats come with their feature.
 }
 
 void Player::UpdateOnFallImpact() {
@@ -159,7 +165,7 @@ void Player::ChangeStaminaForJump() { PlayerStamina::ChangeStaminaForJump(stats.
 
 void Player::ResetMoveState() {
   defMoveState = MoveState::Default;
-  // The flight's drag, which ResetDrag would put back, comes with super-flight.
+  if (::AnimationController* ac = animController.Get()) ac->ResetDrag();
 }
 
 void Player::ResetRotation() {
@@ -396,6 +402,7 @@ void Player::Resurrect() {
     }
     ac->SetEnabled(true);
     ac->Reset();
+    ac->ClimbEnd();
   }
   if (CameraManager* cams = Cameras()) {
     cams->SetCameraTarget(transform());
@@ -406,7 +413,7 @@ void Player::Resurrect() {
   ResetMoveState();
   ShowCharacterSubPanel(0);
   if (PlayerSurfaceSensor* sensor = Sensor()) sensor->Reset();
-  if (ac) ac->collisionNormal = Vector3::Zero();
+  if (ac) ac->ResetCollisionNormal();
   LogAdEvent("Player_Resurrected");
 }
 
@@ -575,7 +582,7 @@ void Player::FixedUpdate() {
   // 15-18. The move state and what follows it.
   const MoveState prev = state;
   const MoveStateQuery query{aimRanged || attackNow.Aim, ac && ac->AnimOnGround, ac && ac->UseSuperFly,
-                             false /* super-flight may start once it lands */, Engine::Time::GameTime()};
+                             ac && ac->CanStartSuperFly(), Engine::Time::GameTime()};
   if (ChooseMoveState(inputs, query)) ResetMoveState();
   ApplyMoveState(prev);
   // 19-21.
@@ -618,7 +625,7 @@ void Player::Start() {
 void Player::OnEnable() {
   Human::OnEnable();
   PlayerEnableEvent.Invoke();
-  // The capsule turns upright again with super-flight, which tilts it.
+  if (::AnimationController* ac = animController.Get()) ac->SetCapsuleToVertical();
 }
 
 void Player::OnDisable() { PlayerDisableEvent.Invoke(); }

@@ -120,6 +120,8 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
 
   bool ToHighToFly() const;
   Weapons::WeaponController* GetWeaponController();
+  // Whether the weapon is the current weapon of the player's weapon controller.
+  bool CheckIsPlayerWeapon(const Weapons::Weapon* weapon);
   Engine::Vector3 LookVector() const;
 
   // Set-up and stats.

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -251,6 +252,28 @@ TEST_F(GlFrame, LinesSpritesAndParticlesDrawWhereTheyAre) {
   EXPECT_TRUE(ColorAt(frame, 160 - 62, 120 - 42, Color::Green()));
   EXPECT_TRUE(ColorAt(frame, 160 + 62, 120 - 42, Color::Yellow()));
   EXPECT_TRUE(ColorAt(frame, 160, 120 - 42, Color::Black()));
+}
+
+TEST_F(GlFrame, AMaterialsProgressCutsALineAtThatShareOfItsLength) {
+  MakeCamera(Color::Black());
+  Shader::Defaults defaults;
+  defaults.colors["_Color"] = Color::White();
+  defaults.floats["_Progress"] = 0;
+  auto material = std::make_shared<Material>(Shader::Register("Test/Progress", RenderQueue::Geometry, defaults));
+  material->SetFloat("_Progress", 0.25f);
+  auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+  line->SetPositions({{-3, 0, 0}, {3, 0, 0}});
+  line->SetStartWidth(0.5f);
+  line->SetEndWidth(0.5f);
+  line->SetSharedMaterial(material);
+  PixelImage frame = Frame();
+  // The line starts at the left edge; a quarter of its 6 units ends 1.5 units in, 62 pixels left of the centre.
+  EXPECT_TRUE(ColorAt(frame, 160 - 100, 120, Color::White()));
+  EXPECT_TRUE(ColorAt(frame, 160 - 40, 120, Color::Black()));
+  EXPECT_TRUE(ColorAt(frame, 160 + 60, 120, Color::Black()));
+  material->SetFloat("_Progress", 1);
+  frame = Frame();
+  EXPECT_TRUE(ColorAt(frame, 160 + 60, 120, Color::White()));
 }
 
 TEST_F(GlFrame, FilledImagesAndCanvasGroupsShapeTheInterface) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
@@ -36,6 +37,7 @@ using namespace Game::Character;
 using Engine::Testing::TestWorld;
 using Game::Character::Stats::StatsList;
 using Game::Character::Stats::StatsMas;
+using AnimState = Game::Character::CharacterController::AnimState;
 
 namespace {
 
@@ -119,6 +121,23 @@ TEST_F(PlayerTest, SetUpTakesTheRemoteMaximumAndAMissingAgentIsLogged) {
   controller_->JumpEvent.Invoke();
   EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 95);
   EXPECT_FLOAT_EQ(player_->StaminaRefillDelay, 1.5f);
+}
+
+TEST_F(PlayerTest, RopeShotsSpendTheirStaminaCostAndATakeOffAlsoPaysForItsJump) {
+  using RopeShootState = AnimationController::RopeShootState;
+  controller_->StaminaCost = 10;
+  controller_->AnimOnGround = true;
+  controller_->BeginRopeFlyStage();
+  EXPECT_EQ(controller_->ropeState, RopeShootState::FlyStarting);
+  EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 85);
+  // A pull leaves the ground alone, so it costs the shot alone.
+  controller_->ropeState = RopeShootState::Default;
+  controller_->BeginDragStage();
+  EXPECT_EQ(controller_->ropeState, RopeShootState::DragStarting);
+  EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 75);
+  // A stage already running takes no second payment.
+  controller_->BeginRopeFlyStage();
+  EXPECT_FLOAT_EQ(player_->stats.stamina.Current, 75);
 }
 
 TEST_F(PlayerTest, HardLandingsHurtAboveTenMetresASecond) {
@@ -398,6 +417,49 @@ TEST_F(PlayerTest, FlyingTooHighHurtsAndRaisesTheBanner) {
   player_->transform()->SetPosition({0, controller_->MaxHigh - 1, 0});
   player_->FixedUpdate();
   EXPECT_FALSE(banner->isActive);
+}
+
+TEST_F(PlayerTest, TheFlightSpeedsFollowTheSpeedStat) {
+  struct Case {
+    float mult, forward, back, sprint;
+  };
+  for (const Case& c : {Case{1, 10, 5, 30}, Case{1.5f, 15, 7.5f, 45}}) {
+    player_->stats.upgradeValues = {Flat(StatsList::Health, 800), Flat(StatsList::Stamina, 100),
+                                    Flat(StatsList::SuperFlySpeedMult, c.mult)};
+    player_->UpdateStats();
+    EXPECT_FLOAT_EQ(controller_->SuperFlySpeed, c.forward);
+    EXPECT_FLOAT_EQ(controller_->SuperFlyBackwardsSpeed, c.back);
+    EXPECT_FLOAT_EQ(controller_->SuperFlyStrafeSpeed, c.back);
+    EXPECT_FLOAT_EQ(controller_->SuperFlySprintSpeed, c.sprint);
+  }
+}
+
+TEST_F(PlayerTest, AWallSwitchesTheCameraToItsClimbParametersAndBack) {
+  Cameras();
+  cameras_->SetMode(start_);
+  start_->modes.clear();
+  controller_->SetHasWall(true);
+  controller_->SetHasWall(true);
+  controller_->SetHasWall(false);
+  EXPECT_EQ(start_->modes, (std::vector<std::string>{"WallClimb", "Default"}));
+}
+
+TEST_F(PlayerTest, ResurrectionEndsAVaultAndTheFlightsHoldsAndCountsTheNextFlightStepNearWalls) {
+  Cameras();
+  controller_->RDCollInvulOnFly = true;
+  controller_->StartSuperFlying();
+  ASSERT_TRUE(player_->RDCollInvul());
+  controller_->animState = AnimState::Obstacle;
+  controller_->ClimbStart();
+  controller_->collisionNormal = {1, 0, 0};
+  player_->Resurrect();
+  EXPECT_EQ(controller_->animState, AnimState::Move);
+  EXPECT_TRUE(body_->UseGravity());
+  EXPECT_TRUE(player_->collider->Enabled());
+  EXPECT_FALSE(controller_->IsSuperFlying);
+  EXPECT_FALSE(player_->RDCollInvul());
+  EXPECT_FLOAT_EQ(controller_->collisionNormal.SqrMagnitude(), 0);
+  EXPECT_TRUE(controller_->resetNearWalls);
 }
 
 }  // namespace
