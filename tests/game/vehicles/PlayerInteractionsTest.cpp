@@ -338,49 +338,53 @@ TEST(PlayerHub, ABlockedDoorTheTankAndTheMechSeatThePlayerAtOnce) {
 }
 
 TEST(PlayerHub, ALyingMotorbikeIsLiftedAMetreAndSetUprightAlongItsHeading) {
-  HubWorld w;
-  DrivableVehicle* moto = w.Chosen("Moto");
-  moto->transform()->SetPositionAndRotation({0, 0.5f, 0}, Quaternion::Euler(0, 30, 90));
-  moto->GetMainRigidbody()->SetVelocity({1, 2, 3});
-  w.hub->GetIntoVehicle();
-  EXPECT_NEAR(moto->transform()->Position().y, 1.5f, 1e-4f);
-  EXPECT_NEAR(Vector3::Dot(moto->transform()->Up(), Vector3::Up()), 1, 1e-4f);
-  EXPECT_EQ(moto->GetMainRigidbody()->Velocity(), Vector3::Zero());
-  EXPECT_TRUE((moto->GetMainRigidbody()->Constraints() & RigidbodyConstraints::FreezeRotationZ) ==
-              RigidbodyConstraints::FreezeRotationZ);
+  {
+    HubWorld w;
+    DrivableVehicle* moto = w.Chosen("Moto");
+    moto->transform()->SetPositionAndRotation({0, 0.5f, 0}, Quaternion::Euler(0, 30, 90));
+    moto->GetMainRigidbody()->SetVelocity({1, 2, 3});
+    w.hub->GetIntoVehicle();
+    EXPECT_NEAR(moto->transform()->Position().y, 1.5f, 1e-4f);
+    EXPECT_NEAR(Vector3::Dot(moto->transform()->Up(), Vector3::Up()), 1, 1e-4f);
+    EXPECT_EQ(moto->GetMainRigidbody()->Velocity(), Vector3::Zero());
+    EXPECT_TRUE((moto->GetMainRigidbody()->Constraints() & RigidbodyConstraints::FreezeRotationZ) ==
+                RigidbodyConstraints::FreezeRotationZ);
+  }
   // Standing, it is not lifted.
-  HubWorld upright;
-  DrivableVehicle* standing = upright.Chosen("Moto");
+  HubWorld w;
+  DrivableVehicle* standing = w.Chosen("Moto");
   const float y = standing->transform()->Position().y;
-  upright.hub->GetIntoVehicle();
+  w.hub->GetIntoVehicle();
   EXPECT_NEAR(standing->transform()->Position().y, y, 1e-4f);
 }
 
 TEST(PlayerHub, TheSharedGetInThrowsOutALivingDummyDriverByForceAfterTheDrive) {
-  HubWorld w;
-  DrivableVehicle* car = w.Chosen("Car");
-  auto* dummy = GameObject::Create("Dummy", car->transform())->AddComponent<DummyDriver>();
-  car->DummyDriver = dummy;
-  w.hub->vehiclesWithObstacles = {car};
-  car->AddObstacle();
-  w.hub->InteractionWithVehicle();
-  EXPECT_TRUE(w.hub->forceEnter);
-  EXPECT_EQ(dummy->transform()->Parent(), nullptr);
-  EXPECT_EQ(car->obstacle.Get(), nullptr);
-  EXPECT_TRUE(w.hub->nearestVehicles.empty());
-  EXPECT_TRUE(w.out->ActiveSelf());
-  EXPECT_FALSE(w.in->ActiveSelf());
-  // The order: allowed, the drive's event, the dummy thrown out, then the hub's own event.
-  const auto& entries = w.log().Entries();
-  auto at = [&](std::string_view fragment) {
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].text.find(fragment) != std::string::npos) return i;
-    return entries.size();
-  };
-  EXPECT_LT(at("Interaction allowed"), at("GetIntoVehicleEvent"));
-  EXPECT_LT(at("GetIntoVehicleEvent"), at("is thrown out of 'Car(Clone)' by force by 'Hero'"));
-  EXPECT_LT(at("is thrown out of"), at("GetIntoDemo car"));
-  EXPECT_LT(at("GetIntoDemo car"), entries.size());
+  {
+    HubWorld w;
+    DrivableVehicle* car = w.Chosen("Car");
+    auto* dummy = GameObject::Create("Dummy", car->transform())->AddComponent<DummyDriver>();
+    car->DummyDriver = dummy;
+    w.hub->vehiclesWithObstacles = {car};
+    car->AddObstacle();
+    w.hub->InteractionWithVehicle();
+    EXPECT_TRUE(w.hub->forceEnter);
+    EXPECT_EQ(dummy->transform()->Parent(), nullptr);
+    EXPECT_EQ(car->obstacle.Get(), nullptr);
+    EXPECT_TRUE(w.hub->nearestVehicles.empty());
+    EXPECT_TRUE(w.out->ActiveSelf());
+    EXPECT_FALSE(w.in->ActiveSelf());
+    // The order: allowed, the drive's event, the dummy thrown out, then the hub's own event.
+    const auto& entries = w.log().Entries();
+    auto at = [&](std::string_view fragment) {
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].text.find(fragment) != std::string::npos) return i;
+      return entries.size();
+    };
+    EXPECT_LT(at("Interaction allowed"), at("GetIntoVehicleEvent"));
+    EXPECT_LT(at("GetIntoVehicleEvent"), at("is thrown out of 'Car(Clone)' by force by 'Hero'"));
+    EXPECT_LT(at("is thrown out of"), at("GetIntoDemo car"));
+    EXPECT_LT(at("GetIntoDemo car"), entries.size());
+  }
   // A dead dummy forces nothing.
   HubWorld calm;
   DrivableVehicle* other = calm.Chosen("Car");
