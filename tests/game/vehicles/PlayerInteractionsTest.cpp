@@ -6,6 +6,7 @@
 #include "content/templates/Ragdolls.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/Selectable.h"
 #include "game/ads/RewardedVideoCheck.h"
@@ -592,11 +593,16 @@ TEST(PlayerHub, ThePlayersDeathInACarGoesThroughTheHubAndStandsUpAtTheStartThree
 
 TEST(PlayerHub, AnInstantRoundTripSeatsThePlayerAndPutsItBackOnFoot) {
   HubWorld w;
+  auto* body = CreatePrimitive(PrimitiveType::Capsule, w.hero->transform())->GetComponent<MeshRenderer>();
+  auto* off = CreatePrimitive(PrimitiveType::Cube, w.hero->transform())->GetComponent<MeshRenderer>();
+  off->SetEnabled(false);
   DrivableVehicle* car = w.LendCar();
   w.Steps(2);
   w.hub->InstantEnterVehicle(car);
   EXPECT_TRUE(w.hub->inVehicle);
   EXPECT_EQ(w.hub->LastDrivableVehicle.Get(), car);
+  // Seated upright without its seat pose, the body is hidden.
+  EXPECT_FALSE(body->Enabled());
   EXPECT_EQ(w.hero->transform()->Parent(), car->transform());
   EXPECT_TRUE(w.out->ActiveSelf());
   w.Steps(5);
@@ -609,6 +615,8 @@ TEST(PlayerHub, AnInstantRoundTripSeatsThePlayerAndPutsItBackOnFoot) {
   EXPECT_TRUE(w.player->Enabled());
   EXPECT_EQ(car->controller.Get(), nullptr);
   EXPECT_EQ(w.cameras->CameraTarget.Get(), w.hero->transform());
+  EXPECT_TRUE(body->Enabled());
+  EXPECT_FALSE(off->Enabled());
   // On foot there is nothing to leave.
   w.hub->InstantExitVehicle();
   EXPECT_FALSE(w.hub->inVehicle);
