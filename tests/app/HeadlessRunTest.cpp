@@ -224,6 +224,9 @@ TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope stage Flying, nearest crate "));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight started"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight reached the wall"));
+  // The hero hangs on the tower: nothing on the way knocked it down.
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "AnimState Hero: WallClimb"));
+  EXPECT_FALSE(log.Contains(LogLevel::Info, "hip rig assigned to camera"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
