@@ -17,7 +17,10 @@
 #include "game/characters/movement/ClimbingSensors.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/sensors/SurfaceSensor.h"
+#include "game/foundation/pool/PoolManager.h"
+#include "game/weapons/TargetManager.h"
 #include "game/weapons/WeaponController.h"
+#include "game/weapons/effects/Explosion.h"
 
 namespace Mathf = Engine::Mathf;
 using Engine::Quaternion;
@@ -341,12 +344,16 @@ void AnimationController::ComponentInitialize() {
   auto& hooks = Engine::AnimationEventHandlers::On(gameObject());
   hooks.Register("ClimbStart", [this](const Engine::AnimationEvent&) { ClimbStart(); });
   hooks.Register("ClimbEnd", [this](const Engine::AnimationEvent&) { ClimbEnd(); });
+  hooks.Register("Smash", [this](const Engine::AnimationEvent&) { Smash(); });
+  hooks.Register("StartTweak", [this](const Engine::AnimationEvent&) { StartTweak(); });
 }
 
 void AnimationController::OnDestroy() {
   if (auto* hooks = GetComponent<Engine::AnimationEventHandlers>()) {
     hooks->Unregister("ClimbStart");
     hooks->Unregister("ClimbEnd");
+    hooks->Unregister("Smash");
+    hooks->Unregister("StartTweak");
   }
 }
 
@@ -441,7 +448,7 @@ void AnimationController::Reset() {
   Move(input);
 }
 
-// ---- the animator (the walking share) ---------------------------------------------------------
+// ---- the animator ---------------------------------------------------------------------------
 
 void AnimationController::UpdateAnimator() {
   Engine::Animator* animator = MainAnimator.Get();
@@ -453,12 +460,21 @@ void AnimationController::UpdateAnimator() {
   animator->applyRootMotion = AnimOnGround || IsSuperFlying || swims;
   animator->SetBool(NearWallHash, hasWall());
   animator->SetBool(GlidingHash, _gliding);
-  animator->SetBool(IsFlyingHash, IsSuperFlying);
+  animator->SetBool(UseSuperheroLandingsHash, useSuperheroLandings);
   animator->SetBool(StrafeHash, attack && attack->Aim);
   animator->SetFloat(StrafeDirHash, strafeAmount);
   animator->SetFloat(ForwardHash, forwardAmount);
   animator->SetBool(IsOnWaterHash, swims);
   animator->SetBool(SprintHash, input.sprint);
+  animator->SetBool(IsFlyingHash, IsSuperFlying);
+  if (const Game::Character::Human* p = player.Get(); p && p->IsTransformer) {
+    if (p->IsDrowning) {
+      animator->SetBool(IsOnWaterHash, false);
+      animator->SetFloat(GroundedSpeedMultiplierHash, advancedSettings.UnderWaterSpeedMult);
+    } else {
+      animator->SetFloat(GroundedSpeedMultiplierHash, advancedSettings.DefaultSpeedMult);
+    }
+  }
   animator->SetBool(IsMovingHash, strafeAmount != 0 || forwardAmount < -0.1f || forwardAmount > 0.1f);
   if (!isAiming) {
     animator->SetFloat(TurnHash, turnAmount * static_cast<float>(turnAnimMult), 0.1f, dt);
@@ -478,18 +494,77 @@ void AnimationController::UpdateAnimator() {
     animator->SetTrigger(climbTriggerHash);
     climbTrigger = false;
   }
-  const float normalized = animator->GetCurrentAnimatorStateInfo(BaseLayer).normalizedTime;
-  const float cycle = Mathf::Clamp01(normalized + advancedSettings.runCycleLegOffset -
-                                     std::floor(normalized + advancedSettings.runCycleLegOffset));
+  // Which leg leads a jump: the run cycle's phase, shifted so the switch falls on the foot plant.
+  const float cycle =
+      RunCycle(animator->GetCurrentAnimatorStateInfo(BaseLayer).normalizedTime, advancedSettings.runCycleLegOffset);
   if (AnimOnGround) animator->SetFloat(JumpLegHash, cycle < 0.5f ? forwardAmount : -forwardAmount);
   if (animSpeedMultiplier >= 1 && input.camMove.SqrMagnitude() > 0)
     animator->speed = AnimOnGround && !IsSuperFlying ? animSpeedMultiplier : 1;
-  // The gun's share: its state starts the shooting and reloading states of the upper body.
+  useIKLook = true;
+  animator->SetBool("DoSmash", false);
+  UpdateMeleeParameters(*animator, attack);
   using Game::Character::CharacterController::RangedAttackState;
   const RangedAttackState ranged = attack ? attack->RangedAttackState : RangedAttackState::None;
   animator->SetBool(RangedWeaponShootHash, ranged == RangedAttackState::Shoot);
   animator->SetInteger(RangedWeaponTypeHash, attack ? static_cast<int>(attack->RangedWeaponType) : -1);
   animator->SetBool(RangedWeaponRechargeHash, ranged == RangedAttackState::Recharge);
+}
+
+void AnimationController::UpdateMeleeParameters(Engine::Animator& animator,
+                                                const Game::Character::AttackState* attack) {
+  using Game::Character::CharacterController::MeleeAttackState;
+  using Game::Character::CharacterController::TargetManager;
+  TargetManager* targets = TargetManager::Instance();
+  const MeleeAttackState melee = attack ? attack->MeleeAttackState : MeleeAttackState::None;
+  if (melee == MeleeAttackState::None) {
+    if (meleePerformed) {
+      animator.SetBool(DoMeleeHash, false);
+      Engine::Log::Info("Melee done");
+      meleePerformed = false;
+    } else if (targets) {
+      targets->HideCrosshair = false;
+    }
+    return;
+  }
+  if (SmashPrefab && !HasRobotInFront()) {
+    // Nobody to hit in front: the attack goes into the ground, and the head follows the clip.
+    useIKLook = false;
+    animator.SetBool(DoMeleeHash, false);
+    animator.SetBool("DoSmash", true);
+  } else {
+    meleePerformed = true;
+    animator.SetBool(DoMeleeHash, true);
+    animator.SetFloat(MeleeWeaponAttackSpeedHash, meleeWeaponAttackSpeedMultipler);
+    animator.SetInteger(MeleeHash, static_cast<int>(melee));
+    animator.SetInteger(MeleeWeaponTypeHash, static_cast<int>(attack->MeleeWeaponType));
+  }
+  if (targets) targets->HideCrosshair = true;
+}
+
+bool AnimationController::HasRobotInFront() const {
+  const Game::Character::Human* p = player.Get();
+  const float height = p ? p->NPCShootVectorOffset().Magnitude() : 0;
+  const Game::Character::CharacterController::TargetManager* targets =
+      Game::Character::CharacterController::TargetManager::Instance();
+  const Engine::LayerMask mask = targets ? targets->ShootingLayerMask : Engine::Physics::DefaultRaycastLayers;
+  const Engine::Transform* t = transform();
+  Engine::RaycastHit hit;
+  if (!Engine::Physics::Raycast(t->Position() + Vector3::Up() * height, t->Forward().Normalized(), hit, 4.0f, mask))
+    return false;
+  const Engine::Collider* c = hit.collider;
+  return c && (c->CompareTag("Player") || c->CompareTag("Robot"));
+}
+
+void AnimationController::Smash() {
+  Engine::GameObject* prefab = SmashPrefab.Get();
+  if (!prefab) return;
+  const Engine::Transform* t = transform();
+  const Vector3 at =
+      t->Position() + t->Right() * SmashOffset.x + t->Up() * SmashOffset.y + t->Forward() * SmashOffset.z;
+  Engine::GameObject* blast =
+      Game::GlobalComponent::PoolManager::Instance().GetFromPool(prefab, at, Engine::Quaternion::Identity());
+  if (!blast) return;
+  if (auto* explosion = blast->GetComponent<Game::Effects::Explosion>()) explosion->Init(player.Get(), {gameObject()});
 }
 
 void AnimationController::OnAnimatorMove() {

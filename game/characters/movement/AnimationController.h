@@ -4,6 +4,7 @@
 // strafe amounts, the ground check, ground and air velocities, the abilities, the animator's
 // parameters, and last the rigid body's velocity. The animator's root motion comes back through
 // OnAnimatorMove and sets the walking velocity.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -311,6 +312,16 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   void HandleAirborneVelocities();
   bool CanJump();
   void UpdateAnimator();
+  // The run cycle's phase in [0, 1], shifted by the leg offset.
+  static float RunCycle(float normalizedTime, float legOffset) {
+    const float shifted = normalizedTime + legOffset;
+    return std::clamp(shifted - std::floor(shifted), 0.0f, 1.0f);
+  }
+  // Someone tagged "Player" or "Robot" within 4 m in front, at shooting height.
+  bool HasRobotInFront() const;
+  // Hooks of the clips, by name: the smash's blast, and the start of a get-in's seat blend.
+  void Smash();
+  void StartTweak() { tweakStart = true; }
 
   // Super-flight and gliding.
   void ManageSuperFlying();
@@ -400,6 +411,7 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   void ComponentInitialize();
   void SetUpAnimator();
   void ComputeParameterIds();
+  void UpdateMeleeParameters(Engine::Animator& animator, const Game::Character::AttackState* attack);
   // Whether the player swims; false for anyone else.
   bool PlayerSwims() const;
 };
