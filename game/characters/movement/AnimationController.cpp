@@ -590,6 +590,18 @@ void AnimationController::ApplyRootMotion(Vector3 deltaPosition, Quaternion root
         Vector3::SmoothDamp(transform()->Position(), to, obstacleVelocity, stepTime * climbVelocity, stepTime);
     transform()->SetPosition(at);
     if (body) body->SetPosition(at);
+  } else if (animState == AnimState::MoveAim) {
+    float yaw = std::atan2(lookDelta.x, lookDelta.z) * Mathf::Rad2Deg;
+    if (input.smoothAimRotation) {
+      const Game::Character::CharacterController::TargetManager* targets =
+          Game::Character::CharacterController::TargetManager::Instance();
+      const float k = targets && targets->AutoAimTarget ? 15.0f : 10.0f;
+      yaw *= k * stepTime;
+    }
+    transform()->Rotate(Vector3::Up(), yaw, Engine::Space::World);
+    if (body) body->SetRotation(transform()->Rotation());
+    // The clip's own turn comes on top of the aim turn, not instead of it.
+    rootRotation = Quaternion::AngleAxis(yaw, Vector3::Up()) * rootRotation;
   }
   if (IsSuperFlying) {
     SuperFlyMovement(lookDelta);

@@ -371,4 +371,65 @@ TEST_F(AnimatorDriving, TheClipHooksAreRegisteredByName) {
   EXPECT_TRUE(hooks.Dispatch(event));
 }
 
+TEST_F(AnimatorDriving, RootMotionLeavesTheBodyAloneWhileGettingInOrOut) {
+  controller->isGetinOutState = true;
+  controller->AnimOnGround = true;
+  controller->animState = AnimState::MoveAim;
+  controller->lookPos = {5, 0, 5};
+  body->SetVelocity({0, 0, 3});
+  controller->ApplyRootMotion({0.1f, 0, 0.1f}, Quaternion::Euler(0, 30, 0), 0.02f);
+  EXPECT_EQ(body->Velocity(), Vector3(0, 0, 3));
+  EXPECT_NEAR(controller->transform()->EulerAngles().y, 0, 1e-4f);
+  EXPECT_FALSE(controller->isAiming);
+}
+
+TEST_F(AnimatorDriving, TheAimTurnFacesTheLookPointAtOnceOrSmoothly) {
+  struct Case {
+    const char* what;
+    bool smooth, autoAimTarget;
+    float yaw;
+  } cases[] = {
+      {"at once", false, false, 45},
+      {"at once, with a target", false, true, 45},
+      {"smoothly", true, false, 45 * 10 * 0.02f},
+      {"smoothly toward an auto-aim target", true, true, 45 * 15 * 0.02f},
+  };
+  Transform* enemy = GameObject::Create("Enemy")->transform();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller->transform()->SetRotation(Quaternion::Identity());
+    controller->animState = AnimState::MoveAim;
+    controller->AnimOnGround = true;
+    controller->lookPos = {3, 0, 3};  // 45 degrees to the right
+    controller->input.smoothAimRotation = c.smooth;
+    targets->AutoAimTarget = c.autoAimTarget ? enemy : nullptr;
+    controller->ApplyRootMotion(Vector3::Zero(), Quaternion::Euler(0, 2, 0), 0.02f);
+    // The body, and the character with it, takes the aim turn plus the clip's own 2 degrees.
+    EXPECT_NEAR(body->Rotation().EulerAngles().y, c.yaw + 2, 1e-3f);
+    EXPECT_NEAR(controller->transform()->EulerAngles().y, c.yaw + 2, 1e-3f);
+  }
+}
+
+TEST_F(AnimatorDriving, IsAimingFollowsTheAimStatesUnlessRecharging) {
+  struct Case {
+    AnimState state;
+    RangedAttackState ranged;
+    bool aiming;
+  } cases[] = {{AnimState::MoveAim, RangedAttackState::Idle, true},
+               {AnimState::FlyAim, RangedAttackState::Shoot, true},
+               {AnimState::MoveAim, RangedAttackState::Recharge, false},
+               {AnimState::Move, RangedAttackState::Shoot, false},
+               {AnimState::Fly, RangedAttackState::Idle, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    controller->animState = c.state;
+    controller->IsSuperFlying = c.state == AnimState::FlyAim || c.state == AnimState::Fly;
+    attack.RangedAttackState = c.ranged;
+    controller->lookPos = controller->transform()->Position() + Vector3{0, 0, 10};
+    controller->ApplyRootMotion(Vector3::Zero(), controller->transform()->Rotation(), 0.02f);
+    EXPECT_EQ(controller->isAiming, c.aiming);
+    EXPECT_EQ(controller->IsAming(), c.aiming);
+  }
+}
+
 }  // namespace
