@@ -146,6 +146,9 @@ class Animator : public Component {
   void SetIKHintPosition(AvatarIKHint hint, Vector3 position);
   void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
   Vector3 GetIKPosition(AvatarIKGoal goal) const;
+  // The look-at of the last IK pass: weight, body, head, eyes and clamp, all zero when nobody set them.
+  Vector3 GetLookAtPosition() const { return lookPosition_; }
+  std::array<float, 5> GetLookAtWeights() const { return lookWeights_; }
 
   // One update of the given length, as the animation system runs it (with the cameras' views of
   // this update, or null to look them up).

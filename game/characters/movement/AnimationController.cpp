@@ -16,6 +16,7 @@
 #include "game/characters/humans/Human.h"
 #include "game/characters/movement/ClimbingSensors.h"
 #include "game/characters/player/Player.h"
+#include "game/characters/player/PlayerManager.h"
 #include "game/characters/sensors/SurfaceSensor.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/weapons/TargetManager.h"
@@ -614,4 +615,25 @@ void AnimationController::ApplyRootMotion(Vector3 deltaPosition, Quaternion root
   const bool aimState = animState == AnimState::MoveAim || animState == AnimState::FlyAim;
   isAiming = aimState && !(input.AttackState && input.AttackState->RangedAttackState ==
                                                     Game::Character::CharacterController::RangedAttackState::Recharge);
+}
+
+void AnimationController::OnAnimatorIK(int) {
+  Engine::Animator* animator = MainAnimator.Get();
+  const Game::Character::AttackState* attack = input.AttackState;
+  if (!animator || !useIKLook || !attack) return;
+  const LookAtWeights* weights = &advancedSettings.IdlelookAtWeights;
+  Engine::Vector2 offset;
+  if (attack->Aim || attack->CanAttack) {
+    weights = IsSuperFlying ? &advancedSettings.FlyAimlookAtWeights : &advancedSettings.AimlookAtWeights;
+    if (const Game::Character::PlayerManager* players = Game::Character::PlayerManager::Instance())
+      if (const Game::Weapons::WeaponController* wc = players->DefaultWeaponController())
+        if (const Game::Weapons::Weapon* weapon = wc->CurrentWeapon()) offset = weapon->AimOffset;
+  }
+  animator->SetLookAtWeight(weights->weight, weights->bodyWeight, weights->headWeight, weights->eyesWeight,
+                            weights->clampWeight);
+  if (const Engine::Transform* target = lookTarget.Get()) lookPos = target->Position();
+  // The offset is a fraction of the look distance, so the aim point keeps its angle near and far.
+  const Engine::Transform* t = transform();
+  const float d = Vector3::Distance(t->Position(), lookPos);
+  animator->SetLookAtPosition(lookPos + t->Right() * (offset.x * d) + Vector3::Up() * (offset.y * d));
 }

@@ -46,7 +46,9 @@ namespace RopeNamespace {
 class Rope;
 }
 
-class AnimationController : public Engine::Component, public Engine::AnimatorMoveReceiver {
+class AnimationController : public Engine::Component,
+                            public Engine::AnimatorMoveReceiver,
+                            public Engine::AnimatorIKReceiver {
  public:
   using AnimState = Game::Character::CharacterController::AnimState;
 
@@ -370,6 +372,10 @@ class AnimationController : public Engine::Component, public Engine::AnimatorMov
   // The root-motion callback, and its walking share given the animator's displacement this update.
   void OnAnimatorMove() override;
   void ApplyRootMotion(Engine::Vector3 deltaPosition, Engine::Quaternion rootRotation, float stepTime);
+  // The look-at pass: head and body toward the look point, with the weights of the aim.
+  void OnAnimatorIK(int layerIndex) override;
+  Engine::Transform* LookTarget() const { return lookTarget.Get(); }
+  void SetLookTarget(Engine::Transform* target) { lookTarget = target; }
 
   // The rope's flight and pull.
   static constexpr float MaxRopeLength = 1000;  // the ray's cap for shots straight up or down

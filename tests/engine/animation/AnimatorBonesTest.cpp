@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/animation/AnimationLibrary.h"
 #include "engine/animation/RigModel.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
@@ -146,10 +148,13 @@ TEST(AnimatorIK, LookAtTurnsTheHeadToThePoint) {
   tw.Frames(1, kStep);
   const Vector3 facing = head->Forward();
   EXPECT_GT(Vector3::Dot(facing, (reacher->look - head->Position()).Normalized()), 0.9995f);
+  EXPECT_EQ(b.animator->GetLookAtPosition(), reacher->look);
+  EXPECT_EQ(b.animator->GetLookAtWeights(), (std::array<float, 5>{1, 0, 1, 0, 0}));
   // The goals hold for one pass: without new calls the head goes back to the pose.
   b.root->GetComponent<Reacher>()->SetEnabled(false);
   tw.Frames(1, kStep);
   EXPECT_TRUE(head->LocalRotation() == Quaternion::Identity());
+  EXPECT_EQ(b.animator->GetLookAtWeights()[0], 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "engine/animation/AnimationLibrary.h"
@@ -16,9 +17,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/humans/Human.h"
 #include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/PlayerManager.h"
 #include "game/characters/sensors/SurfaceSensor.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/weapons/TargetManager.h"
+#include "game/weapons/Weapon.h"
+#include "game/weapons/WeaponController.h"
 #include "game/weapons/effects/Explosion.h"
 #include "tests/support/TestWorld.h"
 
@@ -429,6 +433,83 @@ TEST_F(AnimatorDriving, IsAimingFollowsTheAimStatesUnlessRecharging) {
     controller->ApplyRootMotion(Vector3::Zero(), controller->transform()->Rotation(), 0.02f);
     EXPECT_EQ(controller->isAiming, c.aiming);
     EXPECT_EQ(controller->IsAming(), c.aiming);
+  }
+}
+
+TEST_F(AnimatorDriving, TheLookAtWeightsFollowTheAim) {
+  auto& adv = controller->advancedSettings;
+  adv.IdlelookAtWeights = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+  adv.AimlookAtWeights = {0.6f, 0.7f, 0.8f, 0.9f, 1};
+  adv.FlyAimlookAtWeights = {1, 0.05f, 0.15f, 0.25f, 0.35f};
+  struct Case {
+    const char* what;
+    bool aim, canAttack, flying;
+    const AnimationController::LookAtWeights& weights;
+  } cases[] = {
+      {"idle", false, false, false, adv.IdlelookAtWeights},
+      {"idle in flight", false, false, true, adv.IdlelookAtWeights},
+      {"aiming", true, false, false, adv.AimlookAtWeights},
+      {"able to attack", false, true, false, adv.AimlookAtWeights},
+      {"aiming in flight", true, false, true, adv.FlyAimlookAtWeights},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    attack.Aim = c.aim;
+    attack.CanAttack = c.canAttack;
+    controller->IsSuperFlying = c.flying;
+    controller->OnAnimatorIK(0);
+    const std::array<float, 5> w = animator->GetLookAtWeights();
+    EXPECT_EQ(w, (std::array<float, 5>{c.weights.weight, c.weights.bodyWeight, c.weights.headWeight,
+                                       c.weights.eyesWeight, c.weights.clampWeight}));
+  }
+  // Switched off (a ground smash) or without an attack record the pass sets nothing.
+  animator->SetLookAtWeight(0, 0, 0, 0, 0);
+  controller->useIKLook = false;
+  controller->OnAnimatorIK(0);
+  EXPECT_EQ(animator->GetLookAtWeights()[0], 0);
+  controller->useIKLook = true;
+  controller->input.AttackState = nullptr;
+  controller->OnAnimatorIK(0);
+  EXPECT_EQ(animator->GetLookAtWeights()[0], 0);
+}
+
+TEST_F(AnimatorDriving, TheLookPointMovesByTheAimOffsetScaledByTheDistance) {
+  auto* players = GameObject::Create("PlayerManager")->AddComponent<Game::Character::PlayerManager>();
+  GameObject* armed = GameObject::Create("Armed");
+  auto* weapons = armed->AddComponent<Game::Weapons::WeaponController>();
+  auto* gun = GameObject::Create("Gun", armed->transform())->AddComponent<Game::Weapons::MeleeWeapon>();
+  gun->AimOffset = {0.1f, 0.05f};
+  weapons->currentWeapon = gun;
+  players->WeaponController = weapons;
+  tw.Frames(1);
+  controller->transform()->SetRotation(Quaternion::Euler(0, 90, 0));  // right is -z
+  controller->lookPos = {20, 0, 0};
+  struct Case {
+    const char* what;
+    bool aim;
+    Vector3 expected;
+  } cases[] = {
+      {"idle looks at the point", false, {20, 0, 0}},
+      {"aiming moves it right and up by the offset times 20 m", true, {20, 1, -2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    attack.Aim = c.aim;
+    controller->OnAnimatorIK(0);
+    const Vector3 at = animator->GetLookAtPosition();
+    EXPECT_NEAR(at.x, c.expected.x, 1e-4f);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-4f);
+    EXPECT_NEAR(at.z, c.expected.z, 1e-4f);
+  }
+  // A look target takes over the point and is followed as it moves.
+  Transform* target = GameObject::Create("LookTarget")->transform();
+  controller->SetLookTarget(target);
+  attack.Aim = false;
+  for (const Vector3 p : {Vector3{0, 2, 5}, Vector3{-3, 1, 4}}) {
+    target->SetPosition(p);
+    controller->OnAnimatorIK(0);
+    EXPECT_EQ(controller->lookPos, p);
+    EXPECT_EQ(animator->GetLookAtPosition(), p);
   }
 }
 
