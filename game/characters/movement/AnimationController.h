@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "game/characters/movement/AnimState.h"
 #include "game/characters/movement/ObstacleHelper.h"
+#include "game/vehicles/VehicleType.h"
 
 namespace Engine {
 class CapsuleCollider;
@@ -42,6 +43,10 @@ namespace Game::Weapons {
 class WeaponController;
 }
 
+namespace Game::Vehicle {
+class DrivableVehicle;
+}
+
 namespace RopeNamespace {
 class Rope;
 }
@@ -51,6 +56,7 @@ class AnimationController : public Engine::Component,
                             public Engine::AnimatorIKReceiver {
  public:
   using AnimState = Game::Character::CharacterController::AnimState;
+  using VehicleType = Game::Vehicle::VehicleType;
 
   class Input {
    public:
@@ -368,6 +374,19 @@ class AnimationController : public Engine::Component,
   bool CanClimb() const;
 
   void HandleRopeStage();
+
+  // Vehicles: the get-in and get-out clips' triggers, and the get-in/out state that lasts until the
+  // exit clip is mostly done (ExitAnimEnd, a delayed call by that name).
+  void GetInOutVehicle(VehicleType vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
+  // Starts seated (available; nothing calls it).
+  void StartInCar(VehicleType vehicleType, bool force, bool driverDead);
+  void ExitAnimEndDelay(float delay);
+  void ExitAnimStart();
+  void ExitAnimEnd();
+  void SetGetInTrigger(const Game::Vehicle::DrivableVehicle* vehicle);
+  void ResetTriggersForAnimal();
+  // Hides the object while on (available; not called).
+  static void NotAnimatedGetInOutVehicle(bool on, Engine::GameObject* object);
 
   // The root-motion callback, and its walking share given the animator's displacement this update.
   void OnAnimatorMove() override;
