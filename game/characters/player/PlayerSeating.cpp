@@ -1,7 +1,8 @@
-// The player's half of getting into and out of a vehicle. Stand-in until the get-in and get-out
-// animations, the seat blend, the skeleton swaps and the driver status land: getting in switches
-// the walking body off and seats the player at the driver point at once; getting out, or the end
-// of a jump out, stands it beside the vehicle with its body on.
+// The player's half of getting into and out of a vehicle. Stand-in until the seat blend, the
+// skeleton swaps and the driver status land: getting in switches the walking body off, cues the
+// get-in clip and seats the player at the driver point at once; getting out stands it beside the
+// vehicle and plays the get-out clip, the player coming back when the clip is mostly done (at once
+// when forced out); a jump out ends with the routine.
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -57,7 +58,6 @@ void Player::HideWhileSeated(bool hide) {
 }
 
 void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle, bool crash) {
-  (void)force;
   if (!vehicle) return;
   SetWalkingBody(!isInOut);
   Weapons::WeaponController* weapons = GetWeaponController();
@@ -70,6 +70,14 @@ void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle,
     if (transform()->Parent() != vehicle->transform()) transform()->SetParent(vehicle->transform());
     transform()->SetPositionAndRotation(seat->Position(), seat->Rotation());
     HideWhileSeated(true);
+    // The get-in clip is cued (or its end state, for an instant entry) though the seat is taken at once.
+    if (::AnimationController* ac = animController.Get()) {
+      if (vehicle->HasEnterAnimation() && MoveToCarTimer < MoveToCarTimeout)
+        ac->GetInOutVehicle(vehicle->GetVehicleType(), true, force, vehicle->PointOnTheLeft(transform()->Position()),
+                            false, false);
+      else
+        ac->SetGetInTrigger(vehicle);
+    }
     vehicle->AnimateGetInOut = false;
     MoveToCarTimer = 0;
     if (hub) {
@@ -79,18 +87,27 @@ void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle,
   } else {
     Vector3 offset;
     const bool blocked = vehicle->IsDoorBlockedOffset(BlockedLayerMask, transform(), offset, false);
-    Vector3 at;
-    if (blocked || crash || !vehicle->HasExitAnimation())
-      at = vehicle->transform()->Position() + offset;
-    else
-      at = vehicle->GetExitPosition(vehicle->PointOnTheLeft(transform()->Position() + offset));
+    const bool forced = blocked || crash || !vehicle->HasExitAnimation();
+    const bool toLeft = vehicle->PointOnTheLeft(transform()->Position() + offset);
+    const Vector3 at = forced ? vehicle->transform()->Position() + offset : vehicle->GetExitPosition(toLeft);
     transform()->SetParent(nullptr);
     transform()->SetPosition(at);
     HideWhileSeated(false);
-    SetEnabled(true);
-    if (const ::AnimationController* ac = animController.Get())
+    ::AnimationController* ac = animController.Get();
+    if (ac)
       if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(true);
-    if (weapons) weapons->ShowWeapon();
+    // Without an animator no clip plays, so nothing would end the exit: the player is back at once.
+    if (forced || !ac || !ac->MainAnimator) {
+      SetEnabled(true);
+      if (ac) {
+        ac->ExitAnimStart();
+        ac->ExitAnimEnd();
+      }
+      if (weapons) weapons->ShowWeapon();
+    } else {
+      // The player comes back, weapon shown, once the get-out clip is mostly done.
+      ac->GetInOutVehicle(vehicle->GetVehicleType(), false, false, toLeft, false, false);
+    }
     vehicle->ResetDriver();
   }
   if (weapons) weapons->CheckReloadOnWakeUp();
@@ -108,12 +125,14 @@ void Player::JumpOutFromVehicle(bool canWakeUp, float animationTimeLength, bool 
 
 Engine::Routine Player::JumpOut(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool jumpInAir,
                                 bool revertYRotateOnFinish, Engine::Ref<DrivableVehicle> vehicle) {
-  (void)jumpInAir;
   ::AnimationController* ac = animController.Get();
   if (ac) {
     ac->tweakStart = false;
     ac->SetEnabled(true);
+    ac->ExitAnimStart();
     if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(true);
+    const DrivableVehicle* v = vehicle.Get();
+    ac->GetInOutVehicle(v ? v->GetVehicleType() : Vehicle::VehicleType::Car, false, false, true, true, jumpInAir);
   }
   co_await Engine::WaitForFixedUpdate{};
   if (const DrivableVehicle* v = vehicle.Get())
@@ -126,6 +145,7 @@ Engine::Routine Player::JumpOut(bool canWakeUp, float animationTimeLength, bool 
   SetWalkingBody(true);
   if (DontGoThroughThings* guard = dontGoThroughThings.Get()) guard->SetEnabled(false);
   SetEnabled(true);
+  if (ac) ac->ExitAnimEnd();
   if (isReplaceOnRagdoll) {
     Vector3 push = Vector3::Up() * 0.2f;
     if (DrivableVehicle* v = vehicle.Get())
