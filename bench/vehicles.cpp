@@ -12,7 +12,10 @@
 #include "engine/core/World.h"
 #include "engine/input/VirtualInput.h"
 #include "engine/physics/Collider.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
+#include "game/characters/player/PlayerManager.h"
+#include "game/characters/stats/StatsList.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/ui/controls/ControlPanel.h"
 #include "game/ui/controls/ControlsPanelManager.h"
@@ -53,10 +56,14 @@ struct Traffic {
     ground->SetLayer(Content::Layer::Terrain);
     ground->transform()->SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->SetSize({4000, 1, 4000});
-    auto* hub = GameObject::Create("Hub")->AddComponent<Game::Character::PlayerInteractionsManager>();
+    GameObject::Create("Hub")->AddComponent<Game::Character::PlayerInteractionsManager>();
+    // The player only lends its driving stats here; its own step rests.
+    auto* player = GameObject::Create("Player")->AddComponent<Game::Character::Player>();
+    player->SetEnabled(false);
     using Game::Character::Stats::StatsList;
-    hub->stats.upgradeValues = {{"DrivingMaxSpeed", StatsList::DrivingMaxSpeed, {1}},
-                                {"CarAcceleration", StatsList::CarAcceleration, {1}}};
+    player->stats.upgradeValues = {{"DrivingMaxSpeed", StatsList::DrivingMaxSpeed, {1}},
+                                   {"CarAcceleration", StatsList::CarAcceleration, {1}}};
+    GameObject::Create("PlayerManager")->AddComponent<Game::Character::PlayerManager>()->Player = player;
     auto* driver = GameObject::Create("Driver")->AddComponent<Game::Vehicle::DriverStatus>();
     auto& pool = Game::GlobalComponent::PoolManager::Instance();
     pool.InitPoolingPrefab(Templates::Prototype(Content::kCarTemplate), cars);

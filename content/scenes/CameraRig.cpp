@@ -9,7 +9,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Screen.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/collision/CameraCollision.h"
 #include "game/camera/collision/CollisionConfig.h"
@@ -24,7 +23,6 @@
 #include "game/camera/modes/SpeedCameraModes.h"
 #include "game/camera/modes/ThirdPersonCameraMode.h"
 #include "game/foundation/managers/GameManager.h"
-#include "game/weapons/TargetManager.h"
 
 namespace Content {
 
@@ -61,9 +59,6 @@ void AddCameraEffects(GameObject* owner) {
 
 Camera* BuildCameraRig(Transform* hero) {
   GameObject::Create("GameManager")->AddComponent<Game::Managers::GameManager>();
-  auto* targets = GameObject::Create("TargetManager")->AddComponent<Game::Weapons::TargetManager>();
-  // The rope crosshair: above the middle of the screen, where the view looks past the hero.
-  targets->ropeAimPosition = {Screen::Width() * 0.5f, Screen::Height() * 0.85f};
   auto* rig = GameObject::Create("CameraRig");
   auto* thirdPerson = GameObject::Create("ThirdPerson", rig->transform());
   thirdPerson->AddComponent<ThirdPersonConfig>();

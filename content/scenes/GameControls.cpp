@@ -45,6 +45,8 @@ constexpr Vector2 kJumpButton{120, 140};
 constexpr Vector2 kSprintButton{260, 100};
 constexpr Vector2 kCrouchButton{120, 280};
 constexpr Vector2 kShootRopeButton{260, 240};
+// The get-in and get-out buttons, centres from the top-right corner.
+constexpr Vector2 kVehicleButton{120, 80};
 // Fly on the ground panel, Land on the flying one: both press the virtual "Fly" button.
 constexpr Vector2 kFlyButton{120, 420};
 
@@ -146,6 +148,8 @@ void CharacterPanel(Transform* controls) {
       HoldButton("Land", rt->transform(), kFlyButton, "Fly");
     }
     HoldButton("ShootRope", rt->transform(), kShootRopeButton);
+    // Shown by the player's hub while a vehicle is near enough to enter.
+    if (type == ControlsType::OnFoot) CornerButton("GetInButton", rt->transform(), kVehicleButton, false);
     sub->ControlPanels.emplace_back(rt->gameObject());
   }
 }
@@ -167,6 +171,8 @@ void VehiclePanels(Transform* controls) {
   RectTransform* car = Panel("Car", controls, false);
   PanelOf<CarControlPanel>(car, ControlsType::Car);
   MoveStick(car->transform());
+  // Shown by the player's hub while the player drives.
+  CornerButton("GetOutButton", car->transform(), kVehicleButton, false);
 
   PedalPanel<BikeControlPanel>("Moto", ControlsType::Moto, controls);
   PedalPanel<BikeControlPanel>("Bike", ControlsType::Bike, controls);

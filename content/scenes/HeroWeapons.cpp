@@ -15,6 +15,7 @@
 #include "game/ui/shop/PlayerStoreProfile.h"
 #include "game/ui/shop/ShopManager.h"
 #include "game/ui/shop/items/GameItem.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/WeaponController.h"
 
 namespace Content {
@@ -48,6 +49,7 @@ void ShopEquipStandIn::Start() {
   if (!any) {
     wc->EquipWeapon(firstFists.Get(), 0, false);
     wc->EquipWeapon(firstPistol.Get(), 2, false);
+    if (firstShotgun) wc->EquipWeapon(firstShotgun.Get(), 3, false);
   }
   wc->ActivateFists();
 }
@@ -105,10 +107,11 @@ void BuildHeroWeapons(GameObject* hero) {
   manager->Player = hero->GetComponent<Game::Character::Player>();
   manager->WeaponController = wc;
 
-  // The catalogue's share so far: the two weapons and the universal slot's key.
+  // The catalogue's share so far: the three weapons and the universal slot's key.
   auto* items = GameObject::Create("Items");
   GameItemWeapon* fists = WeaponItem(items->transform(), kFistsNumbers);
   GameItemWeapon* pistol = WeaponItem(items->transform(), kPistolNumbers);
+  GameItemWeapon* shotgun = WeaponItem(items->transform(), kShotgunNumbers);
   auto* slotItem = GameObject::Create("Universal slot item", items->transform())->AddComponent<GameItem>();
   slotItem->ID = kUniversalSlotItemId;
   slotItem->Type = Game::Items::ItemsTypes::Bonus;
@@ -149,9 +152,10 @@ void BuildHeroWeapons(GameObject* hero) {
 
   auto* equip = GameObject::Create("ShopEquip")->AddComponent<ShopEquipStandIn>();
   equip->weaponController = wc;
-  equip->items = {fists, pistol};
+  equip->items = {fists, pistol, shotgun};
   equip->firstFists = fists;
   equip->firstPistol = pistol;
+  equip->firstShotgun = shotgun;
   auto* keys = GameObject::Create("WeaponSlotKeys")->AddComponent<WeaponSlotKeys>();
   keys->weaponController = wc;
   GameObject::Create("WeaponMonitor")->AddComponent<WeaponMonitor>()->weaponController = wc;

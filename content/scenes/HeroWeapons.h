@@ -19,12 +19,12 @@ namespace Content {
 
 // Stand-in until the shop's equipment manager lands: on the first frame it loads the bought items
 // and the stored loadout and equips each stored weapon; on a first start, the fists in slot 0 and
-// the pistol in slot 2.
+// the pistol in slot 2 and the shotgun in slot 3.
 class ShopEquipStandIn : public Engine::Component {
  public:
   Engine::Ref<Game::Weapons::WeaponController> weaponController;
   std::vector<Engine::Ref<Game::Items::GameItemWeapon>> items;
-  Engine::Ref<Game::Items::GameItemWeapon> firstFists, firstPistol;
+  Engine::Ref<Game::Items::GameItemWeapon> firstFists, firstPistol, firstShotgun;
 
   void Start() override;
 };

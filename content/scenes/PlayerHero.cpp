@@ -179,6 +179,7 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   auto* guard = hero->AddComponent<Game::Character::DontGoThroughThings>();
   guard->layerMask = Masks::Ground;
   auto* player = hero->AddComponent<Player>();
+  player->Faction = Game::Character::Faction::Player;
   sensor->player = player;
   const float health = static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health);
   player->stats.upgradeValues = {
@@ -213,9 +214,10 @@ std::vector<Ref<Transform>> BuildPlayerDemoProps(Vector3 heroStart) {
   auto glassLook = Material::Create("Standard");
   glassLook->SetColor(Color(0.6f, 0.8f, 0.9f, 1));
   glass->GetComponent<MeshRenderer>()->SetMaterial(glassLook);
-  // One crate stands on a tall post left of the ramp's foot, one on the ground beside the walk.
-  // The post is on the terrain layer, which the rope passes through.
-  Slab("RopeCratePost", heroStart + Vector3{-2.3f, 5.35f, 6.7f}, {0.4f, 10.7f, 0.4f})->SetLayer(Layer::Terrain);
+  // One crate stands high on a beam out of the tower, over the ramp's foot, one on the ground beside
+  // the walk. The beam is on the terrain layer, which the rope passes through, and high enough that
+  // a flight to the tower passes under it.
+  Slab("RopeCrateBeam", heroStart + Vector3{-5.9f, 10.5f, 6.7f}, {8.2f, 0.4f, 0.6f})->SetLayer(Layer::Terrain);
   const Vector3 crates[] = {heroStart + Vector3{-2.3f, 11.2f, 6.7f}, heroStart + Vector3{4, 0.5f, 4}};
   std::vector<Ref<Transform>> built;
   for (int i = 0; i < 2; ++i) {

@@ -15,6 +15,7 @@
 #include "content/scenes/PlayerHero.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
+#include "content/scenes/ShootingRange.h"
 #include "content/scenes/VehicleDemo.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
@@ -27,6 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/Player.h"
+#include "game/characters/player/PlayerDieManager.h"
 #include "game/characters/player/PlayerInfoManager.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/stats/GameStat.h"
@@ -108,6 +110,7 @@ void BuildGame(Scene& scene) {
   const Vector3 start = spawn ? spawn->Position() : Vector3::Zero();
   GameObject* hero = BuildPlayerHero("Hero", start, spawn ? spawn->Rotation() : Quaternion::Identity());
   GameObject::Create("PlayerInteractionsManager")->AddComponent<Game::Character::PlayerInteractionsManager>();
+  GameObject::Create("PlayerDieManager")->AddComponent<Game::Character::PlayerDieManager>();
   auto* monitor = GameObject::Create("PlayerMonitor")->AddComponent<PlayerMonitor>();
   monitor->player = hero->GetComponent<Game::Character::Player>();
   monitor->crates = BuildPlayerDemoProps(start);
@@ -123,6 +126,7 @@ void BuildGame(Scene& scene) {
   BuildNavigationDemo();
   BuildGameControls();
   BuildHeroWeapons(hero);
+  BuildShootingRange(hero);
   BuildCameraDemoProps(start);
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());

@@ -1,8 +1,7 @@
 #include "content/scenes/VehicleDemo.h"
 
-#include <limits>
+#include <string>
 
-#include "content/scenes/PhysicsDemo.h"
 #include "content/scenes/Placeholders.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
@@ -11,15 +10,20 @@
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Selectable.h"
 #include "game/camera/CameraManager.h"
-#include "game/camera/input/InputManager.h"
 #include "game/camera/modes/CameraMode.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
+#include "game/characters/sensors/CharacterSensor.h"
+#include "game/characters/stats/StatsList.h"
+#include "game/foundation/managers/GameManager.h"
 #include "game/foundation/pool/PoolManager.h"
+#include "game/foundation/serialization/Serializable.h"
 #include "game/vehicles/DrivableCar.h"
-#include "game/vehicles/DriverStatus.h"
 #include "game/vehicles/controllers/CarController.h"
-#include "game/vehicles/controllers/VehicleSpecific.h"
 #include "game/vehicles/standins/PointSoundManager.h"
 
 namespace Content {
@@ -30,79 +34,93 @@ using Game::Vehicle::DrivableVehicle;
 
 namespace {
 
-// Where the two parked cars stand, in the hero's start frame: one where the demo walk's sprint
-// ends, nose to the south, and one beside the start, nose forward.
+// Where the parked cars stand, in the hero's start frame: one where the demo walk's sprint ends,
+// nose to the south; one beside the start, nose forward, at the foot of the road's straight; and
+// one with a wall at its left door beside the straight, where the drive's jump out lands.
 struct Parking {
   Vector3 at;
   float yaw;
 };
-constexpr Parking kParkedCars[2] = {{{17.8f, 0.05f, -6}, 180}, {{-6.5f, 0.05f, 1}, 0}};
+constexpr Parking kParkedCars[3] = {{{17.8f, 0.05f, -6}, 180}, {{-6.5f, 0.05f, 1}, 0}, {{-3.2f, 0.05f, 103}, 180}};
+constexpr int kWalledCar = 2;
+// The wall stands this far left of the walled car's middle: inside its get-out reach.
+constexpr float kDoorWallSide = 1.3f;
+// The reach of the hero's vehicle sensor.
+constexpr float kSensorRadius = 2.5f;
+// Round both parked cars, its top under the plaza and the road beside it.
+struct Area {
+  Vector3 center, size;
+};
+constexpr Area kWalkArea{{6, -0.55f, -2}, {40, 0.5f, 24}};
 
-bool ActionPressed(bool& wasHeld) {
-  using Game::Character::Input::InputManager;
-  using Game::Character::Input::InputType;
-  const bool held = InputManager::Instance().GetInput<bool>(InputType::Action, false);
-  const bool pressed = held && !wasHeld;
-  wasHeld = held;
-  return pressed || Input::GetKeyDown(KeyCode::E);
+Button* FindButton(const char* name, const char* panel) {
+  for (Button* button : FindObjectsOfType<Button>(true))
+    if (button->gameObject()->Name() == name && button->transform()->Parent() &&
+        button->transform()->Parent()->gameObject()->Name() == panel)
+      return button;
+  return nullptr;
 }
 
-}  // namespace
-
-void VehicleActionTrigger::Update() {
-  PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
-  if (!hub || !hub->Character) return;
-  if (DrivableVehicle* waiting = pending_.Get()) {
-    // The door opens first; the hero sits in once the door lets go of the car.
-    if (waiting->IsAbleToEnter()) {
-      pending_.Reset();
-      hub->InstantEnterVehicle(waiting);
-    }
-    return;
-  }
-  if (!ActionPressed(actionWasHeld_)) return;
-  if (hub->inVehicle) {
-    hub->InstantExitVehicle();
-    return;
-  }
-  const Vector3 at = hub->Character->transform()->Position();
-  DrivableVehicle* nearest = nullptr;
-  float best = std::numeric_limits<float>::infinity();
-  for (DrivableVehicle* v : FindObjectsOfType<DrivableVehicle>()) {
-    if (v->GetComponent<DemoDriver>()) continue;  // the yard's lap car has its own driver
-    const float d = Vector3::Distance(v->transform()->Position(), at);
-    if (d <= best) {
-      best = d;
-      nearest = v;
-    }
-  }
-  if (!nearest || best > reach) {
-    if (nearest)
-      Log::Info("Action: no car within {0:.0f} m; '{1}' is {2:.1f} m away", reach, nearest->gameObject()->Name(), best);
-    else
-      Log::Info("Action: no car within {0:.0f} m", reach);
-    return;
-  }
-  if (!nearest->IsAbleToEnter()) {
-    Log::Info("Action: '{0}' cannot be entered now", nearest->gameObject()->Name());
-    return;
-  }
-  if (nearest->HasEnterAnimation()) {
-    const bool left = !nearest->PointOnTheLeft(at);
-    nearest->OpenVehicleDoor(left ? Game::Vehicle::VehicleDoor::LeftDoor : Game::Vehicle::VehicleDoor::RightDoor, true);
-    pending_ = nearest;
-    return;
-  }
-  hub->InstantEnterVehicle(nearest);
+// The get-in button on the ground panel and the get-out button on the car panel.
+void WireButtons(PlayerInteractionsManager* hub) {
+  Button* in = FindButton("GetInButton", "OnGroundControls");
+  Button* out = FindButton("GetOutButton", "Car");
+  if (!in || !out) return;
+  Ref<PlayerInteractionsManager> ref = hub;
+  in->onClick.Add([ref] {
+    if (PlayerInteractionsManager* h = ref.Get()) h->GetIntoVehicle();
+  });
+  out->onClick.Add([ref] {
+    if (PlayerInteractionsManager* h = ref.Get()) h->GetOutFromVehicle(false);
+  });
+  in->gameObject()->AddComponent<ButtonKey>();
+  out->gameObject()->AddComponent<ButtonKey>();
+  hub->GetInVehicleButton = in->gameObject();
+  hub->GetOutVehicleButton = out->gameObject();
+  if (Game::Managers::GameManager* game = Game::Managers::GameManager::instance()) game->getinBtn = in;
 }
 
-namespace {
+void HeroSensor(GameObject* hero) {
+  auto* player = hero->GetComponent<Game::Character::Player>();
+  if (!player) return;
+  GameObject* go = GameObject::Create("CharacterSensor", hero->transform());
+  go->SetLayer(Layer::PlayerSensor);
+  go->transform()->SetLocalPosition({0, 1, 0});
+  auto* sphere = go->AddComponent<SphereCollider>();
+  sphere->SetRadius(kSensorRadius);
+  sphere->SetIsTrigger(true);
+  player->CharacterSensor = go->AddComponent<Game::Character::CharacterSensor>();
+  player->BlockedLayerMask = Masks::Of({Layer::SimpleStaticObject, Layer::ComplexStaticObject});
+  // The player's driving upgrades, level 0 to 5.
+  using Game::Character::Stats::StatsList;
+  player->stats.upgradeValues.push_back(
+      {"DrivingMaxSpeed", StatsList::DrivingMaxSpeed, {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}});
+  player->stats.upgradeValues.push_back(
+      {"CarAcceleration", StatsList::CarAcceleration, {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}});
+}
+
+GameObject* Slab(const std::string& name, Vector3 at, Vector3 size, Quaternion rotation, int layer) {
+  GameObject* go = CreatePrimitive(PrimitiveType::Cube);
+  go->SetName(name);
+  go->transform()->SetPositionAndRotation(at, rotation);
+  go->transform()->SetLocalScale(size);
+  go->AddComponent<BoxCollider>();
+  go->SetLayer(layer);
+  return go;
+}
+
 const char* ModeName(Game::Character::Modes::Type type) {
   for (const auto& [name, value] : Game::GlobalComponent::SerialEnum<Game::Character::Modes::Type>::Members())
     if (value == type) return name;
   return "?";
 }
+
 }  // namespace
+
+void ButtonKey::Update() {
+  if (!Input::GetKeyDown(key)) return;
+  if (auto* button = GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->onClick.Invoke();
+}
 
 void DrivingMonitor::Update() {
   if (Time::GameTime() < nextLog_) return;
@@ -120,12 +138,12 @@ void DrivingMonitor::Update() {
   if (!car) return;
   const auto* controller =
       car->controller ? dynamic_cast<const Game::Vehicle::CarController*>(car->controller.Get()) : nullptr;
-  Log::Info("Driving '{0}': {1:.1f} km/h, gear {2}", car->gameObject()->Name(), car->Speed(),
-            controller ? controller->currGear : 0);
+  const Vector3 at = car->transform()->Position();
+  Log::Info("Driving '{0}': {1:.1f} km/h, gear {2} at ({3:.1f}, {4:.1f}, {5:.1f})", car->gameObject()->Name(),
+            car->Speed(), controller ? controller->currGear : 0, at.x, at.y, at.z);
 }
 
 void BuildVehicleDemo(GameObject* hero) {
-  using namespace Game::Character::Stats;
   auto* sounds = GameObject::Create("PointSoundManager")->AddComponent<Game::GlobalComponent::PointSoundManager>();
   using Game::GlobalComponent::TypeOfSound;
   sounds->Sounds = {{TypeOfSound::CarHit, AudioClip::Load("audio/hit")},
@@ -135,29 +153,29 @@ void BuildVehicleDemo(GameObject* hero) {
 
   PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
   if (!hub) hub = GameObject::Create("PlayerInteractionsManager")->AddComponent<PlayerInteractionsManager>();
-  GameObject* hubObject = hub->gameObject();
-  hub->Character = hero;
-  if (Transform* target = hero->transform()->Find("CameraTarget")) hub->CameraTarget = target;
-  auto* driver =
-      GameObject::Create("PlayerDriverStatus", hubObject->transform())->AddComponent<Game::Vehicle::DriverStatus>();
-  driver->Faction = Game::Character::Faction::Player;
-  driver->Health.Setup(100, 100);
-  hub->DriverStatus = driver;
-  hub->ExitBlockingLayers = Masks::Of({Layer::SimpleStaticObject, Layer::ComplexStaticObject});
-  // The player's driving upgrades, level 0 to 5.
-  hub->stats.upgradeValues = {{"DrivingMaxSpeed", StatsList::DrivingMaxSpeed, {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}},
-                              {"CarAcceleration", StatsList::CarAcceleration, {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}}};
-  hub->stats.UpdateSpentPoints();
+  WireButtons(hub);
+  HeroSensor(hero);
 
   auto& pool = Game::GlobalComponent::PoolManager::Instance();
   const Transform* start = hero->transform();
-  for (int i = 0; i < 2; ++i) {
-    GameObject* car = pool.GetFromPool(Templates::Prototype(kCarTemplate), start->TransformPoint(kParkedCars[i].at),
-                                       start->Rotation() * Quaternion::Euler(0, kParkedCars[i].yaw, 0));
-    if (car) car->SetName("ParkedCar" + std::to_string(i + 1));
+  for (int i = 0; i < 3; ++i) {
+    const Quaternion rotation = start->Rotation() * Quaternion::Euler(0, kParkedCars[i].yaw, 0);
+    GameObject* car =
+        pool.GetFromPool(Templates::Prototype(kCarTemplate), start->TransformPoint(kParkedCars[i].at), rotation);
+    if (!car) continue;
+    car->SetName("ParkedCar" + std::to_string(i + 1));
+    if (auto* body = car->GetComponent<DrivableVehicle>()) body->carName = car->Name();
+    if (i == kWalledCar)
+      Slab("DoorWall", car->transform()->TransformPoint({-kDoorWallSide, 1, 0}), {0.3f, 2, 4}, rotation,
+           Layer::SimpleStaticObject);
   }
-  hubObject->AddComponent<VehicleActionTrigger>();
-  hubObject->AddComponent<DrivingMonitor>();
+  // The walk to a car's door plans on the navigation mesh, which bakes only this layer: an unseen
+  // floor under the ground round the parked cars gives it one there.
+  GameObject* pad = GameObject::Create("ParkingWalkArea");
+  pad->transform()->SetPositionAndRotation(start->TransformPoint(kWalkArea.center), start->Rotation());
+  pad->AddComponent<BoxCollider>()->SetSize(kWalkArea.size);
+  pad->SetLayer(Layer::Default);
+  hub->gameObject()->AddComponent<DrivingMonitor>();
 }
 
 }  // namespace Content

@@ -1,29 +1,27 @@
 #pragma once
-// The cars of the game scene: two parked by the hero's start, the player hub that puts the hero in
-// and out, the demo's "Action within 3 m" trigger and a monitor of the driven car.
+// The cars of the game scene: three parked ones (one with a wall at its door), the
+// player hub's get-in and get-out buttons, the hero's vehicle sensor and a
+// monitor of the hub and the driven car. The road ahead of the start car is the straight: a car
+// passes 15 m/s on it about 75 m on, with 130 m clear.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/input/KeyCode.h"
 
-namespace Game::Vehicle {
-class DrivableVehicle;
+namespace Engine {
+class Button;
 }
 
 namespace Content {
 
-// Demo trigger until the player's own get-in and get-out land: the Action button (or E) within
-// 3 m of a car opens its door and puts the hero in once the door lets it; pressed while driving it
-// puts the hero out.
-class VehicleActionTrigger : public Engine::Component {
+// On a desktop a key presses the on-screen button it sits on while the button is shown.
+class ButtonKey : public Engine::Component {
  public:
-  float reach = 3;
+  Engine::KeyCode key = Engine::KeyCode::E;
   void Update() override;
-
- private:
-  Engine::Ref<Game::Vehicle::DrivableVehicle> pending_;
-  bool actionWasHeld_ = false;
 };
 
-// Logs the driven car's speed and gear every second.
+// Logs the hub's state, the camera's kind and target, and the driven car's speed and gear every
+// second.
 class DrivingMonitor : public Engine::Component {
  public:
   float logEvery = 1;

@@ -50,7 +50,9 @@ struct CarValues {
   float track = 0.8f;      // half the distance between left and right wheels
   float wheelBase = 1.4f;  // half the distance between front and rear wheels
   Vector3 driverSeat{-0.4f, 0.5f, 0.2f};
-  float doorPointSide = 1.6f;
+  // Beyond the half width of the obstacle the car carves (its interaction box) and the walker's
+  // radius, so the walk to a door can end there.
+  float doorPointSide = 2.0f;
   float exitDistance = 1.6f;
   Vector3 interactionBox{3, 2, 5};
   float maxSpeed = 100;  // km/h before the driving-speed upgrade

@@ -1,7 +1,9 @@
 #include "content/templates/Weapons.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/Weapon.h"
 
 namespace Content {
@@ -10,12 +12,39 @@ using namespace Engine;
 using namespace Game::Weapons;
 
 namespace {
+
 void Apply(Weapon& w, const WeaponNumbers& n) {
   w.Name = n.templateName;
   w.Damage = n.damage;
   w.AttackDelay = n.attackDelay;
   w.AttackDistance = n.attackDistance;
 }
+
+// A gun with its numbers, a model child the big-gun switch could hide, and its "Muzzle" child.
+GameObject* Gun(const WeaponNumbers& n, WeaponTypes type, RangedWeaponType rangedType,
+                Game::Shop::WeaponNameList listed, Vector3 muzzleAt) {
+  auto* go = GameObject::Create(n.templateName);
+  auto* gun = go->AddComponent<RangedWeapon>();
+  Apply(*gun, n);
+  gun->Type = type;
+  gun->WeaponNameInList = listed;
+  gun->RangedWeaponType = rangedType;
+  gun->AmmoType = type == WeaponTypes::Shotgun ? AmmoTypes::Shotgun : AmmoTypes::Pistol;
+  gun->AmmoCartridgeCapacity = n.cartridge;
+  gun->actualAmmoCount = n.cartridge;
+  gun->ammoInCartridgeCount = n.cartridge;
+  gun->AmmoOutOfCartridgeCount = n.reserve;
+  gun->FireKickPower = n.fireKick;
+  gun->ScatterAngle = n.scatterAngle;
+  gun->RechargeDelay = n.rechargeDelay;
+  if (n.pellets > 0) gun->ShotgunBulletsCount = n.pellets;
+  gun->ShotSfx = ShotSFXType::Gun;
+  auto* model = GameObject::Create("Model", go->transform());
+  gun->WeaponObjects = {Ref<GameObject>(model)};
+  GameObject::Create(RangedWeapon::MuzzleName, go->transform())->transform()->SetLocalPosition(muzzleAt);
+  return go;
+}
+
 }  // namespace
 
 void RegisterWeaponTemplates(World& world) {
@@ -29,20 +58,12 @@ void RegisterWeaponTemplates(World& world) {
     return go;
   });
   world.RegisterTemplate(kPistolTemplate, [] {
-    auto* go = GameObject::Create(kPistolTemplate);
-    auto* pistol = go->AddComponent<RangedWeapon>();
-    Apply(*pistol, kPistolNumbers);
-    pistol->Type = WeaponTypes::Pistol;
-    pistol->WeaponNameInList = Game::Shop::WeaponNameList::Glock;
-    pistol->RangedWeaponType = RangedWeaponType::Pistol;
-    pistol->cartridgeCapacity = kPistolNumbers.cartridge;
-    pistol->ammoInCartridge = kPistolNumbers.cartridge;
-    pistol->ammoCount = kPistolNumbers.reserve;
-    pistol->FireKickPower = kPistolNumbers.fireKick;
-    auto* muzzle = GameObject::Create("Muzzle", go->transform());
-    muzzle->transform()->SetLocalPosition({0, 0.05f, 0.2f});
-    pistol->Muzzle = muzzle;
-    return go;
+    return Gun(kPistolNumbers, WeaponTypes::Pistol, RangedWeaponType::Pistol, Game::Shop::WeaponNameList::Glock,
+               {0, 0.05f, 0.2f});
+  });
+  world.RegisterTemplate(kShotgunTemplate, [] {
+    return Gun(kShotgunNumbers, WeaponTypes::Shotgun, RangedWeaponType::Shotgun, Game::Shop::WeaponNameList::Shotgun,
+               {0, 0.05f, 0.6f});
   });
 }
 

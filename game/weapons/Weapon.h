@@ -33,7 +33,19 @@ enum class WeaponSlotTypes { None = -1, Melee = 0, Additional = 1, Main = 2, Hea
 enum class AttackMethod { None = -1, Attack = 0, AttackByDirection = 1, AttackEntity = 2 };
 // Stand-in until ammunition lands: the kinds the pickups already name.
 enum class AmmoTypes { None = 0, Pistol = 1, Rifle = 2, Heavy = 3, Shotgun = 4, SMG = 5 };
-enum class RangedWeaponType { None = -1, Pistol = 0, Rifle = 1, Heavy = 2, Shotgun = 3, SMG = 4 };
+enum class RangedWeaponType {
+  None = -1,
+  Pistol = 0,
+  Revolver = 1,
+  Shotgun = 2,
+  SemiRiffle = 3,
+  AssaultRifle = 4,
+  Launcher = 5,
+  Lasergun = 6,
+  RocketLauncher = 7,
+  Minigun = 8,
+  FireEyes = 9
+};
 
 class Weapon : public Engine::Component {
  public:
@@ -112,43 +124,6 @@ class MeleeWeapon : public Weapon {
   void Attack(Character::HitEntity* owner) override;
   void Attack(Character::HitEntity* owner, Engine::Vector3 direction) override;
   void Attack(Character::HitEntity* owner, Character::HitEntity* victim) override;
-};
-
-// Stand-in until guns land: a cartridge and a reserve, shots that only count, and what the holder
-// reads of a gun.
-class RangedWeapon : public Weapon {
- public:
-  Weapons::RangedWeaponType RangedWeaponType = Weapons::RangedWeaponType::Pistol;
-  float FireKickPower = 0;
-  float EnergyCost = 0;
-  bool IsFiniteAmmo = true;
-  bool IsRecharging = false;
-  int cartridgeCapacity = 12;
-  int ammoInCartridge = 12;
-  int ammoCount = 0;  // the reserve outside the cartridge
-  int shots = 0;
-  Engine::Ref<Engine::GameObject> Muzzle;
-  Engine::Ref<Engine::GameObject> ShotSfx;
-  std::shared_ptr<Engine::AudioClip> RechargeSound;
-  std::function<void()> AmmoChangedEvent;
-  std::function<void()> RechargeStartedEvent;
-  // Stand-in: the state the weapon reports for the current moment.
-  Character::CharacterController::RangedAttackState rangedAttackState =
-      Character::CharacterController::RangedAttackState::Idle;
-
-  RangedWeapon() { Archetype = WeaponArchetype::Ranged; }
-  void Start() override;
-  int AmmoCount() const { return ammoCount + ammoInCartridge; }
-  // The cartridge, and the reserve unless the gun never runs out.
-  std::string AmmoCountText() const;
-  void RechargeFinish();
-  Character::CharacterController::RangedAttackState GetRangedAttackState() const { return rangedAttackState; }
-  void Attack(Character::HitEntity* owner) override;
-  void Attack(Character::HitEntity* owner, Engine::Vector3 direction) override;
-  void Attack(Character::HitEntity* owner, Character::HitEntity* victim) override;
-
- private:
-  void Shoot();
 };
 
 }  // namespace Game::Weapons

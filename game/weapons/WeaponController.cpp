@@ -19,6 +19,7 @@
 #include "game/ui/UIGame.h"
 #include "game/ui/shop/PlayerStoreProfile.h"
 #include "game/ui/shop/items/GameItem.h"
+#include "game/weapons/RangedWeapon.h"
 
 namespace Game::Weapons {
 
@@ -126,7 +127,7 @@ void WeaponController::PerformAttackEvent(Weapon* weapon) {
   if (!weapon) return;
   weapon->PlayAttackSound(AudioSource.Get());
   if (auto* ranged = dynamic_cast<RangedWeapon*>(weapon)) {
-    MakeShotFlash(ranged->Muzzle.Get(), ranged->ShotSfx.Get());
+    MakeShotFlash(ranged->Muzzle.Get(), ranged->ShotSfx);
     MakeShotFireKick(ranged->FireKickPower);
   }
 }
@@ -138,7 +139,7 @@ void WeaponController::InflictDamageEvent(Weapon* weapon, Character::HitEntity* 
   victim->OnHit(weapon->WeaponDamageType, owner, multiplier * weapon->Damage, hitPos, hitVector, defenceReduction);
 }
 
-void WeaponController::MakeShotFlash(Engine::GameObject*, Engine::GameObject*) {
+void WeaponController::MakeShotFlash(Engine::Transform*, ShotSFXType) {
   // The shot visuals' manager is still to come; without it there is no flash.
 }
 
@@ -170,9 +171,9 @@ void WeaponController::InitWeapon() {
   };
   auto* ranged = dynamic_cast<RangedWeapon*>(w);
   if (ranged && ranged->EnergyCost == 0) {
-    ranged->AmmoChangedEvent = [this, ref = Engine::Ref<RangedWeapon>(ranged)] { UpdateAmmoText(ref.Get()); };
-    ranged->RechargeStartedEvent = [this, ref = Engine::Ref<RangedWeapon>(ranged)] {
-      if (RangedWeapon* gun = ref.Get()) gun->PlaySound(AudioSource.Get(), gun->RechargeSound);
+    ranged->AmmoChangedEvent = [this](Weapon* weapon) { UpdateAmmoText(dynamic_cast<RangedWeapon*>(weapon)); };
+    ranged->RechargeStartedEvent = [this](Weapon* weapon) {
+      if (auto* gun = dynamic_cast<RangedWeapon*>(weapon)) gun->PlayRechargeSound(AudioSource.Get());
     };
     if (Engine::Text* text = AmmoText.Get()) text->SetEnabled(true);
     UpdateAmmoText(ranged);
@@ -340,7 +341,7 @@ void WeaponController::UpdatePlayerStats() {
 }
 
 void WeaponController::CheckReloadOnWakeUp() {
-  if (auto* ranged = dynamic_cast<RangedWeapon*>(CurrentWeapon()); ranged && ranged->ammoInCartridge <= 0)
+  if (auto* ranged = dynamic_cast<RangedWeapon*>(CurrentWeapon()); ranged && ranged->IsCartridgeEmpty())
     ranged->RechargeFinish();
 }
 

@@ -18,6 +18,7 @@ class AudioSource;
 class Image;
 class Text;
 class Sprite;
+class Transform;
 }  // namespace Engine
 
 namespace Game::Character {
@@ -34,6 +35,9 @@ class PlayerStoreProfile;
 }
 
 namespace Game::Weapons {
+
+class RangedWeapon;
+enum class ShotSFXType;
 
 class WeaponController : public Engine::Component {
  public:
@@ -118,7 +122,7 @@ class WeaponController : public Engine::Component {
   void PerformAttackEvent(Weapon* weapon);
   void InflictDamageEvent(Weapon* weapon, Character::HitEntity* owner, Character::HitEntity* victim,
                           Engine::Vector3 hitPos, Engine::Vector3 hitVector, float defenceReduction);
-  void MakeShotFlash(Engine::GameObject* muzzle, Engine::GameObject* shotSfx);
+  void MakeShotFlash(Engine::Transform* muzzle, ShotSFXType shotSfx);
   void MakeShotFireKick(float power);
   bool IsDefaultController() const;
   bool OwnerIsPlayer() const;

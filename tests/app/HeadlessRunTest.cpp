@@ -152,7 +152,7 @@ TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
-TEST(HeadlessRun, TheDriveScriptTakesAParkedCarDrivesTurnsBrakesAndGetsOut) {
+TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWalledCarAtRest) {
   const char* source = std::getenv("VANTAGE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   std::ifstream file(std::string(source) + "/content/data/input/drive.txt");
@@ -160,32 +160,51 @@ TEST(HeadlessRun, TheDriveScriptTakesAParkedCarDrivesTurnsBrakesAndGetsOut) {
   std::stringstream text;
   text << file.rdbuf();
   LogCapture log(LogLevel::Debug);
-  RunWith(1, text.str(), 16, LogLevel::Debug);
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got into 'ParkedCar2'"));
-  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetIntoVehicleEvent 'ParkedCar2'"));
-  // The vehicle camera follows the car while the player drives it, the on-foot one after.
-  EXPECT_TRUE(log.Contains(LogLevel::Info,
-                           "Player inVehicle true, car 'ParkedCar2', camera ThirdPersonVehicle on 'ParkedCar2'"));
-  float fastest = 0, slowest = 0;
-  int topGear = 0;
-  for (const LogEntry& e : log.Entries()) {
+  RunWith(1, text.str(), 33, LogLevel::Debug);
+  // Where each step first shows in the log, and the fastest the car went before the get-out.
+  const auto& entries = log.Entries();
+  auto first = [&](std::string_view line, std::size_t from = 0) {
+    for (std::size_t i = from; i < entries.size(); ++i)
+      if (entries[i].text == line) return i;
+    return entries.size();
+  };
+  const std::size_t button = first("Non Rewarded vehicle");
+  const std::size_t in = first("GetIntoParkedCar2");
+  const std::size_t out = first("GetOutToParkedCar2");
+  const std::size_t walledIn = first("GetIntoParkedCar3");
+  const std::size_t walledOut = first("GetOutToParkedCar3");
+  ASSERT_LT(walledOut, entries.size());
+  EXPECT_LT(button, in);
+  EXPECT_LT(in, out);
+  EXPECT_LT(out, walledIn);
+  EXPECT_LT(walledIn, walledOut);
+  // The get-in button walks the hero round to the door: the seat follows a monitor line or more later.
+  EXPECT_LT(first("Player inVehicle false, car 'ParkedCar2', camera ThirdPerson on 'CameraTarget'", button), in);
+  // The walled car's door is blocked: the press seats the hero at once.
+  const std::size_t walledPress = first("Non Rewarded vehicle", out);
+  EXPECT_EQ(first("Interaction allowed", walledPress), walledPress + 1);
+  float fastest = 0;
+  for (std::size_t i = in; i < out; ++i) {
     float kmh = 0;
     int gear = 0;
-    if (std::sscanf(e.text.c_str(), "Driving 'ParkedCar2': %f km/h, gear %d", &kmh, &gear) == 2) {
+    if (std::sscanf(entries[i].text.c_str(), "Driving 'ParkedCar2': %f km/h, gear %d", &kmh, &gear) == 2)
       fastest = std::max(fastest, kmh);
-      slowest = std::min(slowest, kmh);
-      topGear = std::max(topGear, gear);
-    }
   }
-  EXPECT_GT(fastest, 12);
-  EXPECT_GE(topGear, 2);
-  // The brake on S ends in a slow roll backwards.
-  EXPECT_LT(slowest, 0);
-  EXPECT_GT(slowest, -10);
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player got out of 'ParkedCar2'"));
-  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar2'"));
+  EXPECT_GT(fastest, 15 * 3.6f);
+  // Above 15 m/s the get-out is a jump out ending as a ragdoll that stands up again.
+  bool stoodUp = false;
+  for (std::size_t i = out; i < walledIn; ++i) stoodUp = stoodUp || entries[i].text.starts_with("Hero stands up at");
+  EXPECT_TRUE(stoodUp);
+  // The vehicle camera follows each car, and the on-foot camera the hero after each get-out.
+  EXPECT_TRUE(log.Contains(LogLevel::Info,
+                           "Player inVehicle true, car 'ParkedCar2', camera ThirdPersonVehicle on 'ParkedCar2'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info,
+                           "Player inVehicle true, car 'ParkedCar3', camera ThirdPersonVehicle on 'ParkedCar3'"));
   EXPECT_TRUE(
-      log.Contains(LogLevel::Info, "Player inVehicle false, car 'ParkedCar2', camera ThirdPerson on 'CameraTarget'"));
+      log.Contains(LogLevel::Info, "Player inVehicle false, car 'ParkedCar3', camera ThirdPerson on 'CameraTarget'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar3'"));
+  // No gate refused a press.
+  EXPECT_FALSE(log.Contains(LogLevel::Info, "!Player.isActiveAndEnabled "));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
@@ -232,6 +251,9 @@ TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope stage Flying, nearest crate "));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight started"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope flight reached the wall"));
+  // The hero hangs on the tower: nothing on the way knocked it down.
+  EXPECT_TRUE(log.Contains(LogLevel::Debug, "AnimState Hero: WallClimb"));
+  EXPECT_FALSE(log.Contains(LogLevel::Info, "hip rig assigned to camera"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 

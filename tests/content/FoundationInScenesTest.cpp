@@ -5,6 +5,7 @@
 #include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
 #include "game/vehicles/DrivableVehicle.h"
+#include "game/weapons/WeaponController.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -29,11 +30,16 @@ TEST(FoundationInScenes, TheSplashExecuterOutlivesTheScenesAndTheGameLendsCrates
 
   tw.Seconds(10);
   PoolManager& pool = PoolManager::Instance();
-  // One crate a second, each back after 3 s or through the queue; the scene's three cars stay lent.
+  // One crate a second, each back after 3 s or through the queue; the scene's four cars and the
+  // hero's weapons stay lent.
   const int cars = static_cast<int>(FindObjectsOfType<Game::Vehicle::DrivableVehicle>().size());
-  EXPECT_EQ(cars, 3);
-  EXPECT_GE(pool.ItemInUseCount - cars, 1);
-  EXPECT_LE(pool.ItemInUseCount - cars, 4);
+  EXPECT_EQ(cars, 4);
+  int weapons = 0;
+  for (const auto* wc : FindObjectsOfType<Game::Weapons::WeaponController>())
+    for (const auto& slot : wc->WeaponSet.Slots) weapons += slot.WeaponInstance ? 1 : 0;
+  EXPECT_EQ(weapons, 3);  // the hero's fists, pistol and shotgun
+  EXPECT_GE(pool.ItemInUseCount - cars - weapons, 1);
+  EXPECT_LE(pool.ItemInUseCount - cars - weapons, 4);
   Transform* wrapper = pool.transform()->Find(std::string(Content::kCrateTemplate) + "_Pool");
   ASSERT_NE(wrapper, nullptr);
   EXPECT_GT(wrapper->ChildCount(), 0);

@@ -223,7 +223,7 @@ void ThirdPersonCameraMode::UpdateAutoAim() {
   const bool aiming_ = Pressed(InputManager.Get(), Input::InputType::Aim) && aimTarget;
   // Idle and not aiming, nothing below would change: the stored switch is read only when it matters.
   if (!aiming_ && !currentAutoAimPerformed) return;
-  if (!Weapons::TargetManager::UseAutoAim()) return;
+  if (!aiming->UseAutoAim) return;
   if (aimTarget && !aimTarget->gameObject()->ActiveInHierarchy()) return;
   if (currentAutoAimPerformed) {
     if (!aiming_) {
@@ -236,7 +236,7 @@ void ThirdPersonCameraMode::UpdateAutoAim() {
   const float dt = Time::DeltaTime();
   Transform* t = ViewCamera->transform();
   const Vector3 forward = t->Forward();
-  const Vector3 toAim = aimTarget->Position() + aiming->TargetLocalOffset - t->Position();
+  const Vector3 toAim = aimTarget->Position() + aiming->TargetLocalOffset() - t->Position();
   t->SetForward(forward + (toAim - forward) * Clamp01(AutoAimSensitivity * dt));
   currentAutoAimDuration += dt;
   if (currentAutoAimDuration >= AutoAimDuration) currentAutoAimPerformed = true;

@@ -29,6 +29,7 @@
 #include "game/vehicles/Boat.h"
 #include "game/vehicles/DriverStatus.h"
 #include "game/vehicles/VehicleStatus.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/WeaponController.h"
 
 namespace Game::Character {

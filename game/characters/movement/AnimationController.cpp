@@ -484,6 +484,12 @@ void AnimationController::UpdateAnimator() {
   if (AnimOnGround) animator->SetFloat(JumpLegHash, cycle < 0.5f ? forwardAmount : -forwardAmount);
   if (animSpeedMultiplier >= 1 && input.camMove.SqrMagnitude() > 0)
     animator->speed = AnimOnGround && !IsSuperFlying ? animSpeedMultiplier : 1;
+  // The gun's share: its state starts the shooting and reloading states of the upper body.
+  using Game::Character::CharacterController::RangedAttackState;
+  const RangedAttackState ranged = attack ? attack->RangedAttackState : RangedAttackState::None;
+  animator->SetBool(RangedWeaponShootHash, ranged == RangedAttackState::Shoot);
+  animator->SetInteger(RangedWeaponTypeHash, attack ? static_cast<int>(attack->RangedWeaponType) : -1);
+  animator->SetBool(RangedWeaponRechargeHash, ranged == RangedAttackState::Recharge);
 }
 
 void AnimationController::OnAnimatorMove() {

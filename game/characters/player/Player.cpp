@@ -26,6 +26,7 @@
 #include "game/camera/modes/CameraMode.h"
 #include "game/characters/entities/EntityManager.h"
 #include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/PlayerDieManager.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/ragdolls/RagdollWakeUper.h"
 #include "game/characters/rope/Rope.h"
@@ -75,6 +76,11 @@ Player::Player() = default;
 bool Player::ToHighToFly() const {
   const ::AnimationController* ac = animController.Get();
   return IsFlying() && ac && transform()->Position().y > ac->MaxHigh;
+}
+
+bool Player::CheckIsPlayerWeapon(const Weapons::Weapon* weapon) {
+  const Weapons::WeaponController* wc = GetWeaponController();
+  return weapon && wc && wc->CurrentWeapon() == weapon;
 }
 
 Weapons::WeaponController* Player::GetWeaponController() {
@@ -315,20 +321,24 @@ void Player::OnDie() {
 void Player::OnDieAction(bool notDie) {
   if (notDie) return;
   Dead = true;
-  const PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
+  PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
+  PlayerDieManager* deaths = PlayerDieManager::Instance();
   std::string eventName;
   if (hub && hub->inVehicle) {
-    // The vehicle hub's death in a car comes with the vehicle entry.
+    hub->DieInCar();
     eventName = "Player_Die_In_Car";
   } else {
     Human::OnDie();
+    if (deaths) deaths->OnPlayerDie();
     eventName = "Player_Died";
-    // Stand-in for the death manager: the player stands up at its start point a little later.
+  }
+  // Without a death manager the player stands up at its start point a little later.
+  if (!deaths)
     Invoke("ResurrectAtStart", ResurrectDelay, [this] {
+      transform()->SetParent(nullptr);
       transform()->SetPosition(startPoint);
       Resurrect();
     });
-  }
   LogAdEvent(eventName);
   Engine::Log::Info("Player is now dead");
   if (Ads::KovrinAdManager* front = Ads::KovrinAdManager::Instance()) front->ShowInterstatialAd(eventName);

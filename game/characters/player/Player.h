@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "engine/core/math/Vector.h"
 #include "game/camera/input/InputFilter.h"
 #include "game/characters/humans/Human.h"
@@ -40,7 +41,8 @@ class PlayerStoreProfile;
 }
 namespace Game::Vehicle {
 class DriverStatus;
-}
+class DrivableVehicle;
+}  // namespace Game::Vehicle
 
 namespace Game::Character {
 
@@ -118,6 +120,8 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
 
   bool ToHighToFly() const;
   Weapons::WeaponController* GetWeaponController();
+  // Whether the weapon is the current weapon of the player's weapon controller.
+  bool CheckIsPlayerWeapon(const Weapons::Weapon* weapon);
   Engine::Vector3 LookVector() const;
 
   // Set-up and stats.
@@ -139,6 +143,15 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
   void OnFallImpactSuperhero(Engine::Vector3 velocity);
   // Landing damage before defence: (|vy| - 10)^2 x mass / 75 above 10 m/s, else 0.
   static float FallDamage(float verticalSpeed, float mass);
+
+  // Seating in a vehicle (stand-ins until the get-in and get-out animations and the seat blend
+  // land: the player sits at the vehicle's driver point at once and stands up beside the door).
+  // The player's half of every get-in (isInOut) and get-out.
+  void GetInOutVehicle(bool isInOut, bool force, Vehicle::DrivableVehicle* vehicle, bool crash);
+  // The jump out of a moving vehicle: after animationTimeLength the player stands (or lies, as a
+  // ragdoll) beside it. lookOnVehicleFirst is not used.
+  void JumpOutFromVehicle(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool lookOnVehicleFirst,
+                          bool jumpInAir, bool revertYRotateOnFinish, Vehicle::DrivableVehicle* vehicle);
 
   // Death and resurrection.
   void OnDie() override;
@@ -182,6 +195,10 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
   // Ends the current ragdoll: the body stands up at once when alive, stays down when dead.
   void EndCurrentRagdoll(bool dead);
   PlayerSurfaceSensor* Sensor() const;
+  // Switches the walking body (movement, collider, anti-tunnelling, sensor, rigid body) on or off.
+  void SetWalkingBody(bool on);
+  Engine::Routine JumpOut(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool jumpInAir,
+                          bool revertYRotateOnFinish, Engine::Ref<Vehicle::DrivableVehicle> vehicle);
 
   Engine::Ref<Weapons::WeaponController> weaponControllerCache;
   Engine::ListenerId jumpListener = 0;

@@ -13,6 +13,11 @@ using Registry = Engine::SceneSingleton<PlayerManager>;
 
 PlayerManager* PlayerManager::Instance() { return Registry::Find(); }
 
+bool PlayerManager::IsGettingInOrOut() const {
+  const ::AnimationController* ac = AnimationController.Get();
+  return ac && ac->IsGettingInOrOut();
+}
+
 void PlayerManager::Awake() { Registry::Register(this); }
 void PlayerManager::OnDestroy() { Registry::Unregister(this); }
 

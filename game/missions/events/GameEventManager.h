@@ -34,6 +34,10 @@ class GameEventManager : public Engine::Component {
   static GameEventManager& Instance();
 
   IEvent Event;
+  // Stand-ins until quests land: no massacre task ever runs, and the quest arrow has nothing to
+  // point at.
+  static bool MassacreTaskActive() { return false; }
+  static void RefreshQwestArrow() {}
 
   void Awake() override;
   void OnDestroy() override;

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/stats/StatsManager.h"
 #include "game/foundation/pool/PoolManager.h"
@@ -39,7 +40,8 @@ constexpr float kScratchSeconds = 1;
 
 float PlayerStat(const VehicleController& controller, StatsList stat) {
   const Character::PlayerInteractionsManager* hub = controller.player.Get();
-  return hub ? hub->stats.GetPlayerStat(stat) : 0.0f;
+  const Character::Player* driver = hub ? hub->Player() : nullptr;
+  return driver ? driver->stats.GetPlayerStat(stat) : 0.0f;
 }
 
 float MoveTowards(float current, float target, float fraction) {

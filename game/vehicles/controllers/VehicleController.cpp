@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/CameraManager.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/characters/sensors/WaterSensor.h"
 #include "game/foundation/pool/PoolManager.h"
@@ -81,7 +82,11 @@ void VehicleController::SetCameraFollowTarget(Vehicle::DrivableVehicle* vehicle)
 
 void VehicleController::FixedUpdate() {
   Character::PlayerInteractionsManager* hub = player.Get();
-  if (hub) hub->RegenerateStats();
+  // The player's own step rests while it drives: its stamina and health regenerate here.
+  if (Character::Player* driver = hub ? hub->Player() : nullptr) {
+    driver->stats.stamina.DoFixedUpdate();
+    driver->Health.DoFixedUpdate();
+  }
   Vehicle::DrivableVehicle* body = DrivableVehicle.Get();
   const Character::WaterSensor* sensor = body ? body->WaterSensor.Get() : nullptr;
   drowning = sensor && sensor->InWater() && body->DeepInWater;

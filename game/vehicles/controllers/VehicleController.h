@@ -34,7 +34,7 @@ class VehicleController : public Engine::Component {
   Vehicle::VehicleType VehicleType = Vehicle::VehicleType::Car;
   Engine::Ref<Engine::AudioSource> EngineAudioSource;
   Engine::Ref<Engine::AudioSource> BrakeAudioSource;
-  // The player hub stands in for the player until the player lands: it carries the stats.
+  // The player's hub, through which the controller reaches the player and its driving stats.
   Engine::Ref<Character::PlayerInteractionsManager> player;
   bool IsInitialized = false;
   Engine::Ref<Engine::Rigidbody> MainRigidbody;

@@ -165,8 +165,11 @@ TEST_F(ThirdPersonTest, TheCameraSwingsBackOnRealTimeOnlyAfterTheLookWasTurned) 
 
 TEST_F(ThirdPersonTest, AutoAimTurnsTheCameraForAFifthOfASecondPerPress) {
   Build();
-  Game::Weapons::TargetManager::SetUseAutoAim(true);
   auto* aiming = GameObject::Create("TargetManager")->AddComponent<Game::Weapons::TargetManager>();
+  tw_.Frames(1);
+  // Held still: its own search and crosshair step would clear the target set here.
+  aiming->SetEnabled(false);
+  aiming->UseAutoAim = true;
   aiming->AutoAimTarget = GameObject::Create("Enemy")->transform();
   aiming->AutoAimTarget->SetPosition({10, 1.6f, 0});
   tw_.Seconds(1.1f);

@@ -222,7 +222,7 @@ TEST(DrivableBody, DoorBlockingPicksTheLeftTheRightOrTheRoof) {
     if (c.rightWall) wall(1.3f);
     w.hero->transform()->SetPosition({-0.4f, 0.5f, 0.2f});
     Vector3 offset;
-    EXPECT_EQ(car->IsDoorBlockedOffset(w.hub->ExitBlockingLayers, w.hero->transform(), offset, false), c.blocked)
+    EXPECT_EQ(car->IsDoorBlockedOffset(w.player->BlockedLayerMask, w.hero->transform(), offset, false), c.blocked)
         << c.what;
     EXPECT_NEAR(offset.x, c.offset.x, 1e-4f) << c.what;
     EXPECT_NEAR(offset.y, c.offset.y, 1e-4f) << c.what;
@@ -236,8 +236,8 @@ TEST(DrivableBody, TheDoorPointsAgreeWithTheSideTheyAreChosenFor) {
   // right door: the pair agree, whatever the name says.
   EXPECT_TRUE(car->PointOnTheLeft({2, 0, 0}));
   EXPECT_FALSE(car->PointOnTheLeft({-2, 0, 0}));
-  EXPECT_NEAR(car->GetExitPosition(true).x, 1.6f, 1e-4f);
-  EXPECT_NEAR(car->GetExitPosition(false).x, -1.6f, 1e-4f);
+  EXPECT_NEAR(car->GetExitPosition(true).x, 2.0f, 1e-4f);
+  EXPECT_NEAR(car->GetExitPosition(false).x, -2.0f, 1e-4f);
 }
 
 TEST(DrivableBody, ACarOnItsSideRightsItselfAfterThreeSecondsAndRisesThreeMetres) {
@@ -330,7 +330,7 @@ TEST(DrivableBody, DeepWaterDrownsTheDriverAndReportsEachStep) {
   volume->SetSize({20, 6, 20});
   volume->SetCenter({0, -3, 0});
   volume->SetIsTrigger(true);
-  car->CurrentDriver = w.hub->DriverStatus;
+  car->CurrentDriver = w.driver;
   w.Steps(40);  // the water check runs every 0.5 s
   EXPECT_TRUE(car->DeepInWater);
   EXPECT_FALSE(car->IsAbleToEnter());

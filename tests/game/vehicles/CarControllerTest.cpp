@@ -22,7 +22,8 @@ struct Driven {
   explicit Driven(VehicleWorld& w, Vector3 at = {}) {
     car = w.LendCar(at);
     w.Steps(5);
-    EXPECT_TRUE(w.hub->InstantEnterVehicle(car));
+    w.hub->InstantEnterVehicle(car);
+    EXPECT_TRUE(w.hub->inVehicle);
     controller = dynamic_cast<CarController*>(car->controller.Get());
     body = car->GetMainRigidbody();
     w.Steps(10);  // settled on its wheels

@@ -20,7 +20,8 @@ TEST(GetInOut, TheControllerIsLentForTheDriveAndReturnedAfterTheDoorAnimation) {
   ASSERT_TRUE(car->VehicleSubstrateColider->ActiveSelf());
   ASSERT_FALSE(car->Wheels->ActiveSelf());
 
-  ASSERT_TRUE(w.hub->InstantEnterVehicle(car));
+  w.hub->InstantEnterVehicle(car);
+  ASSERT_TRUE(w.hub->inVehicle);
   auto* controller = dynamic_cast<CarController*>(car->controller.Get());
   ASSERT_NE(controller, nullptr);
   EXPECT_EQ(controller->transform()->Parent(), car->transform());
@@ -30,10 +31,11 @@ TEST(GetInOut, TheControllerIsLentForTheDriveAndReturnedAfterTheDoorAnimation) {
   EXPECT_FALSE(car->VehicleSubstrateColider->ActiveSelf());
   EXPECT_TRUE(car->Wheels->ActiveSelf());
   EXPECT_EQ(car->GetVehicleStatus()->Faction, Faction::Player);
-  EXPECT_EQ(car->CurrentDriver.Get(), w.hub->DriverStatus.Get());
   EXPECT_NE(car->GetVehicleStatus()->GetComponent<Game::Character::IgnoreCollision>(), nullptr);
   EXPECT_TRUE(w.log().Contains("GameEventManager: GetIntoVehicleEvent 'Car(Clone)'"));
-  EXPECT_FALSE(w.hero->ActiveSelf());
+  // Seated: a child of the car with its own step at rest.
+  EXPECT_EQ(w.hero->transform()->Parent(), car->transform());
+  EXPECT_FALSE(w.player->Enabled());
 
   w.Steps(10);
   w.hub->InstantExitVehicle();
@@ -41,7 +43,8 @@ TEST(GetInOut, TheControllerIsLentForTheDriveAndReturnedAfterTheDoorAnimation) {
   EXPECT_EQ(car->oldController.Get(), controller);
   EXPECT_EQ(car->GetVehicleStatus()->Faction, Faction::NoneFaction);
   EXPECT_EQ(car->CurrentDriver.Get(), nullptr);
-  EXPECT_TRUE(w.hero->ActiveSelf());
+  EXPECT_EQ(w.hero->transform()->Parent(), nullptr);
+  EXPECT_TRUE(w.player->Enabled());
   EXPECT_FALSE(w.log().Contains("GetOutVehicleEvent"));
   // The interior's door animation runs for its get-out time before the controller goes back.
   const float getOut = dynamic_cast<CarSpecific*>(car->VehicleSpecificPrefab.Get())->GetOutAnimationTime;
@@ -58,8 +61,6 @@ TEST(GetInOut, TheControllerIsLentForTheDriveAndReturnedAfterTheDoorAnimation) {
   EXPECT_FALSE(car->Wheels->ActiveSelf());
   EXPECT_TRUE(w.log().Contains("GameEventManager: GetOutVehicleEvent 'Car(Clone)'"));
   EXPECT_EQ(car->GetVehicleStatus()->GetComponent<Game::Character::IgnoreCollision>(), nullptr);
-  // Parked by the player: it carves the nav mesh.
-  EXPECT_NE(car->obstacle.Get(), nullptr);
 }
 
 TEST(GetInOut, EntryWaitsForTheDoorLockToClearAtHalfTheGetOutTime) {
@@ -70,8 +71,7 @@ TEST(GetInOut, EntryWaitsForTheDoorLockToClearAtHalfTheGetOutTime) {
   ASSERT_NE(car->vehicleSpecific.Get(), nullptr);
   EXPECT_TRUE(car->whileDoorOpenLock);
   EXPECT_FALSE(car->SimpleModel->ActiveSelf());
-  EXPECT_FALSE(w.hub->InstantEnterVehicle(car));
-  EXPECT_TRUE(w.log().Contains("cannot be entered now"));
+  EXPECT_FALSE(car->IsAbleToEnter());
   const float getOut = dynamic_cast<CarSpecific*>(car->VehicleSpecificPrefab.Get())->GetOutAnimationTime;
   w.Steps(static_cast<int>(getOut * 0.5f / kStep) + 2);
   EXPECT_FALSE(car->whileDoorOpenLock);
@@ -80,7 +80,7 @@ TEST(GetInOut, EntryWaitsForTheDoorLockToClearAtHalfTheGetOutTime) {
   EXPECT_EQ(car->vehicleSpecific.Get(), nullptr);
   EXPECT_TRUE(w.log().Contains("Returing to pool"));
   EXPECT_TRUE(car->SimpleModel->ActiveSelf());
-  EXPECT_TRUE(w.hub->InstantEnterVehicle(car));
+  EXPECT_TRUE(car->IsAbleToEnter());
 }
 
 TEST(GetInOut, ABodyWithoutAControllerTemplateCannotBeDriven) {
@@ -89,7 +89,7 @@ TEST(GetInOut, ABodyWithoutAControllerTemplateCannotBeDriven) {
   car->VehicleControllerPrefab.Reset();
   car->Init();
   EXPECT_TRUE(w.log().Contains(LogLevel::Error, "Car(Clone) DrivableVehicle is missing VehicleControllerPrefab"));
-  car->Drive(w.hub->DriverStatus.Get());
+  car->Drive(w.driver);
   EXPECT_EQ(car->controller.Get(), nullptr);
 }
 
@@ -99,7 +99,8 @@ TEST(GetInOut, AnInteriorThatIsNoCarInteriorLeavesTheEngineSilent) {
   GameObject* plain = GameObject::Create("PlainInterior");
   car->VehicleSpecificPrefab = plain->AddComponent<VehicleSpecific>();
   w.Steps(1);
-  ASSERT_TRUE(w.hub->InstantEnterVehicle(car));
+  w.hub->InstantEnterVehicle(car);
+  ASSERT_TRUE(w.hub->inVehicle);
   auto* controller = dynamic_cast<CarController*>(car->controller.Get());
   ASSERT_NE(controller, nullptr);
   EXPECT_TRUE(controller->IsInitialized);

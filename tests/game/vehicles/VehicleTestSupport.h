@@ -1,16 +1,22 @@
 #pragma once
-// A physics world with the game's layers, a pool, a player hub with driving stats and the demo car
-// template, for the vehicle tests.
+// A physics world with the game's layers, a pool, a player with driving stats and its hub, and the
+// demo car template, for the vehicle tests.
 #include <string>
 
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
 #include "engine/core/Templates.h"
 #include "engine/input/VirtualInput.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/entities/EntityManager.h"
+#include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
+#include "game/characters/player/PlayerManager.h"
+#include "game/characters/sensors/PlayerSurfaceSensor.h"
+#include "game/characters/stats/StatsList.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/missions/events/GameEventManager.h"
 #include "game/ui/controls/ControlPanel.h"
@@ -18,6 +24,7 @@
 #include "game/ui/menus/MenuPanelManager.h"
 #include "game/vehicles/DrivableCar.h"
 #include "game/vehicles/DriverStatus.h"
+#include "game/weapons/WeaponController.h"
 #include "tests/support/TestWorld.h"
 
 namespace Game::Vehicle::Testing {
@@ -43,22 +50,40 @@ class VehicleWorld : public Engine::Testing::TestWorld {
     ground->transform()->SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});
     ground->SetLayer(Content::Layer::Terrain);
+    // The player, away from the cars until it gets in.
     hero = GameObject::Create("Hero");
+    hero->SetLayer(Content::Layer::Character);
+    hero->transform()->SetPosition({-20, 0, 0});
+    auto* body = hero->AddComponent<Rigidbody>();
+    body->SetMass(80);
+    body->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     auto* capsule = hero->AddComponent<CapsuleCollider>();
-    capsule->SetIsTrigger(true);
     capsule->SetCenter({0, 0.9f, 0});
     capsule->SetHeight(1.8f);
-    GameObject* hubObject = GameObject::Create("PlayerInteractionsManager");
-    hub = hubObject->AddComponent<Character::PlayerInteractionsManager>();
-    hub->Character = hero;
-    auto* driver = GameObject::Create("Driver", hubObject->transform())->AddComponent<DriverStatus>();
-    driver->Faction = Character::Faction::Player;
-    hub->DriverStatus = driver;
-    hub->ExitBlockingLayers = Content::Masks::Of({Content::Layer::SimpleStaticObject});
+    capsule->SetRadius(0.3f);
+    auto* sensor = hero->AddComponent<Character::PlayerSurfaceSensor>();
+    hero->AddComponent<Weapons::WeaponController>();
+    auto* animation = hero->AddComponent<::AnimationController>();
+    animation->SurfaceSensor = sensor;
+    hero->AddComponent<NavMeshAgent>();
+    player = hero->AddComponent<Character::Player>();
+    player->Faction = Character::Faction::Player;
+    sensor->player = player;
+    player->BlockedLayerMask = Content::Masks::Of({Content::Layer::SimpleStaticObject});
     using Character::Stats::StatsList;
-    if (withStats)
-      hub->stats.upgradeValues = {{"DrivingMaxSpeed", StatsList::DrivingMaxSpeed, {drivingMaxSpeed}},
-                                  {"CarAcceleration", StatsList::CarAcceleration, {1}}};
+    player->stats.upgradeValues = {{"Health", StatsList::Health, {100}}, {"Stamina", StatsList::Stamina, {100}}};
+    if (withStats) {
+      player->stats.upgradeValues.push_back({"DrivingMaxSpeed", StatsList::DrivingMaxSpeed, {drivingMaxSpeed}});
+      player->stats.upgradeValues.push_back({"CarAcceleration", StatsList::CarAcceleration, {1}});
+    }
+    auto* players = GameObject::Create("PlayerManager")->AddComponent<Character::PlayerManager>();
+    players->Player = player;
+    players->AnimationController = animation;
+    hub = GameObject::Create("PlayerInteractionsManager")->AddComponent<Character::PlayerInteractionsManager>();
+    driver = GameObject::Create("Driver")->AddComponent<DriverStatus>();
+    driver->Faction = Character::Faction::Player;
+    Frames(1, kStep);
+    player->Initialization(true);
     input = VirtualInput::Current();
     input->CreateAxis("Vertical");
     input->CreateAxis("Horizontal");
@@ -75,7 +100,10 @@ class VehicleWorld : public Engine::Testing::TestWorld {
   }
 
   Engine::GameObject* hero = nullptr;
+  Character::Player* player = nullptr;
   Character::PlayerInteractionsManager* hub = nullptr;
+  // A driver that is not the player, for the body's own tests.
+  DriverStatus* driver = nullptr;
   Engine::VirtualInput* input = nullptr;
 };
 

@@ -28,6 +28,7 @@
 #include "game/ui/shop/PlayerStoreProfile.h"
 #include "game/ui/shop/ShopManager.h"
 #include "game/ui/shop/items/GameItem.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/ShootingAssistant.h"
 #include "game/weapons/WeaponController.h"
 #include "tests/support/TempDir.h"
@@ -275,7 +276,7 @@ TEST_F(Controller, ATemporaryWeaponNeverRunsOutIsNotSavedAndNoLaterSaveMakesItOw
   auto* lent = dynamic_cast<RangedWeapon*>(wc_->WeaponSet.Slots[2].WeaponInstance.Get());
   ASSERT_NE(lent, nullptr);
   EXPECT_FALSE(lent->IsFiniteAmmo);
-  EXPECT_EQ(lent->AmmoCountText(), std::to_string(lent->ammoInCartridge));
+  EXPECT_EQ(lent->AmmoCountText(), std::to_string(lent->AmmoInCartridgeCount()));
   // It still answers what the player owns there.
   EXPECT_EQ(wc_->EquipWeapon(rifle_, 2, true), 2);
 
@@ -514,13 +515,14 @@ TEST_F(Controller, TheListWrapsBothWaysAndAnEmptyListSelectsNothing) {
 TEST_F(Controller, ActivatingByTypeNeedsTwoWeaponsAndSkipsAnEmptyGun) {
   auto* fist = GameObject::Create("Fist", character_->transform())->AddComponent<MeleeWeapon>();
   auto* empty = GameObject::Create("Empty", character_->transform())->AddComponent<RangedWeapon>();
-  empty->ammoInCartridge = 0;
-  empty->ammoCount = 0;
+  empty->ammoInCartridgeCount = 0;
+  empty->AmmoOutOfCartridgeCount = 0;
   wc_->AddWeaponInList(fist);
   EXPECT_FALSE(wc_->ActivateWeaponByType(WeaponArchetype::Melee));
   wc_->AddWeaponInList(empty);
   EXPECT_FALSE(wc_->ActivateWeaponByType(WeaponArchetype::Ranged));
   auto* loaded = GameObject::Create("Loaded", character_->transform())->AddComponent<RangedWeapon>();
+  loaded->ammoInCartridgeCount = 1;
   wc_->AddWeaponInList(loaded);
   EXPECT_TRUE(wc_->ActivateWeaponByType(WeaponArchetype::Ranged));
   EXPECT_EQ(wc_->CurrentWeapon(), loaded);
@@ -566,6 +568,8 @@ TEST_F(Controller, APlayersShotKicksTheCameraAndNoOneElsesDoes) {
   auto* gun = GameObject::Create("Gun", character_->transform())->AddComponent<RangedWeapon>();
   gun->FireKickPower = 2.5f;
   gun->AttackDelay = 0.1f;
+  gun->AmmoCartridgeCapacity = 5;
+  gun->AmmoOutOfCartridgeCount = 10;
   tw_.Frames(1);
   wc_->Weapons = {Ref<Weapon>(gun)};
   wc_->InitWeapon(0);
@@ -579,7 +583,7 @@ TEST_F(Controller, APlayersShotKicksTheCameraAndNoOneElsesDoes) {
   ASSERT_NE(kick, nullptr);
   EXPECT_FLOAT_EQ(kick->KickAngle, 2.5f);
   EXPECT_TRUE(kick->Playing);
-  EXPECT_EQ(gun->shots, 2);
+  EXPECT_EQ(gun->ammoInCartridgeCount, 3);
 }
 
 TEST_F(Controller, ChoosingASlotTellsTheAnalyticsWhenTheAdFrontIsThere) {

@@ -27,6 +27,7 @@
 #include "game/vehicles/DrivableVehicle.h"
 #include "game/vehicles/DriverStatus.h"
 #include "game/vehicles/VehicleStatus.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/WeaponController.h"
 #include "tests/support/TestWorld.h"
 

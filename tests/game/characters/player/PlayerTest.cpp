@@ -20,6 +20,7 @@
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
+#include "game/characters/player/PlayerManager.h"
 #include "game/characters/sensors/DontGoThroughThings.h"
 #include "game/characters/sensors/PlayerSurfaceSensor.h"
 #include "game/foundation/managers/GameManager.h"
@@ -78,6 +79,7 @@ class PlayerTest : public ::testing::Test {
     sensor_->player = player_;
     player_->stats.upgradeValues = {Flat(StatsList::Health, 800), Flat(StatsList::Stamina, 100)};
     hub_ = GameObject::Create("Hub")->AddComponent<PlayerInteractionsManager>();
+    GameObject::Create("PlayerManager")->AddComponent<PlayerManager>()->Player = player_;
     tw_.Frames(1);
     player_->Initialization(true);
   }
@@ -280,10 +282,13 @@ TEST_F(PlayerTest, WalkToAVehicleEndsBeyondRangeByTheStickOrAfterTenSeconds) {
     for (int i = 0; i < steps; ++i) player_->MoveToCarFunction(stick);
   };
   // The stick ends it at once, and the obstacles go.
+  hub_->AddObstacle(vehicle);
+  ASSERT_NE(vehicle->obstacle.Get(), nullptr);
   player_->MoveToCar = true;
   walk({0, 1}, 1);
   EXPECT_FALSE(player_->MoveToCar);
-  EXPECT_EQ(hub_->obstaclesRemoved, 1);
+  EXPECT_TRUE(hub_->vehiclesWithObstacles.empty());
+  EXPECT_EQ(vehicle->obstacle.Get(), nullptr);
   // Beyond 15 m it ends.
   player_->MoveToCar = true;
   car->transform()->SetPosition({0, 0, 15.5f});

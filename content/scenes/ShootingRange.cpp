@@ -1,0 +1,179 @@
+#include "content/scenes/ShootingRange.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "content/scenes/DemoButton.h"
+#include "content/settings/ProjectLayers.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/characters/damage/HitEntity.h"
+#include "game/characters/factions/FactionsManager.h"
+#include "game/characters/player/Player.h"
+#include "game/foundation/profile/EnumNames.h"
+#include "game/weapons/RangedWeapon.h"
+#include "game/weapons/TargetManager.h"
+#include "game/weapons/WeaponController.h"
+#include "game/weapons/WeaponManager.h"
+
+namespace Content {
+
+using namespace Engine;
+using Game::Character::Faction;
+using Game::Character::FactionsManager;
+using Game::Character::HitEntity;
+using Game::Character::NpcRelations;
+using Game::Character::PlayerRelations;
+using Game::Character::Relations;
+using Game::Weapons::TargetManager;
+
+namespace {
+
+// Where the range's dummies stand in the hero's start frame (x right, z ahead), and how much they take.
+struct Dummy {
+  const char* name;
+  Faction faction;
+  Vector3 at;
+};
+// The shoot script turns the hero right twice: first towards the Gang dummy, then towards the other.
+// They stand on posts, at the height the raised crosshair's shots pass.
+constexpr Dummy kDummies[] = {{"GangDummy", Faction::Gang, {9, 0, -1.45f}},
+                              {"PlayerDummy", Faction::Player, {10, 0, -4.75f}}};
+constexpr float kPostHeight = 1.2f;
+constexpr float kDummyHealth = 1000;
+// Above the middle of the screen, where the view looks past the hero (the camera centres it).
+constexpr Vector2 kCrosshairAnchor{0.5f, 0.85f};
+constexpr float kDummyRadius = 1;
+// The player's spread of shots by upgrade level: the stat scales a gun's scatter cone.
+constexpr std::array<float, 6> kScatterBullets{1, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
+
+// The relations of the demo city: the player starts neutral with everyone; the police keep with the
+// civilians and the military, and hate the gangs.
+void BuildFactions() {
+  auto* factions = GameObject::Create("FactionsManager")->AddComponent<FactionsManager>();
+  factions->PlayerDefaultRelations = {PlayerRelations{Faction::Civilian, 0}, PlayerRelations{Faction::Police, 0},
+                                      PlayerRelations{Faction::Gang, 0}};
+  factions->NpcRelationsList = {NpcRelations{Faction::Police, Faction::Civilian, Relations::Friendly},
+                                NpcRelations{Faction::Police, Faction::Military, Relations::Friendly},
+                                NpcRelations{Faction::Police, Faction::Gang, Relations::Hostile}};
+  factions->LoadDefaultFactionsValues();
+}
+
+RectTransform* Centred(const char* name, Transform* parent, Vector2 size, Vector2 anchor = {0.5f, 0.5f}) {
+  RectTransform* rt = RectTransform::Create(name, parent);
+  rt->SetAnchors(anchor, anchor);
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition({0, 0});
+  return rt;
+}
+
+void BuildTargeting(Transform* hud) {
+  auto* targets = GameObject::Create("TargetManager")->AddComponent<TargetManager>();
+  targets->ShootingLayerMask = Masks::Shooting;
+  targets->AimingLayerMask = Masks::Of({Layer::Character});
+  GameObject::Create("WeaponManager")->AddComponent<Game::Weapons::WeaponManager>();
+  if (!hud) return;
+  targets->CrosshairStart = Centred("CrosshairStart", hud, {48, 48}, kCrosshairAnchor);
+  RectTransform* crosshair = Centred("Crosshair", hud, {48, 48}, kCrosshairAnchor);
+  auto* image = crosshair->gameObject()->AddComponent<Image>();
+  image->raycastTarget = false;
+  targets->CrosshairImage = image;
+  // The auto-aim switch, high on the left.
+  RectTransform* toggleRect = RectTransform::Create("AutoAimToggle", hud);
+  toggleRect->SetAnchors({0, 1}, {0, 1});
+  toggleRect->SetSizeDelta({64, 64});
+  toggleRect->SetAnchoredPosition({80, -160});
+  toggleRect->gameObject()->AddComponent<Image>();
+  auto* toggle = toggleRect->gameObject()->AddComponent<Toggle>();
+  RectTransform* check = Centred("Checkmark", toggleRect->transform(), {40, 40});
+  auto* mark = check->gameObject()->AddComponent<Image>();
+  mark->color = Color(1, 0, 0, 1);
+  mark->raycastTarget = false;
+  toggle->graphic = mark;
+  toggle->onValueChanged.Add([ref = Ref<TargetManager>(targets)](bool) {
+    if (TargetManager* t = ref.Get()) t->ChangeAutoAim();
+  });
+  targets->AutoAimToggle = toggle;
+}
+
+// The Aim and Fire hold buttons, left of the sprint button, on the on-foot controls: a gun fires
+// only while it is aimed.
+void BuildShootButtons() {
+  GameObject* panel = GameObject::Find("UI/Canvas/Game/Controls/Character/OnGroundControls");
+  if (!panel) return;
+  const std::pair<const char*, Vector2> buttons[] = {{"Fire", {400, 160}}, {"Aim", {400, 300}}};
+  for (const auto& [name, fromBottomRight] : buttons) {
+    RectTransform* rt = RectTransform::Create(std::string(name) + "Button", panel->transform());
+    rt->SetAnchors({1, 0}, {1, 0});
+    rt->SetSizeDelta({110, 110});
+    rt->SetAnchoredPosition({-fromBottomRight.x, fromBottomRight.y});
+    rt->gameObject()->AddComponent<Image>()->color = Color(1, 0.4f, 0.3f, 0.5f);
+    rt->gameObject()->AddComponent<DemoButton>()->buttonName = name;
+  }
+}
+
+HitEntity* BuildDummy(const Dummy& d, const Transform* start) {
+  GameObject* post = CreatePrimitive(PrimitiveType::Cube);
+  post->SetName(std::string(d.name) + "Post");
+  post->SetLayer(Layer::SimpleStaticObject);
+  post->transform()->SetPosition(start->TransformPoint(d.at + Vector3{0, kPostHeight / 2, 0}));
+  post->transform()->SetRotation(start->Rotation());
+  post->transform()->SetLocalScale({1.6f, kPostHeight, 1.6f});
+  post->AddComponent<BoxCollider>();
+  GameObject* go = CreatePrimitive(PrimitiveType::Capsule);
+  go->SetName(d.name);
+  go->SetLayer(Layer::Character);
+  go->transform()->SetPosition(start->TransformPoint(d.at + Vector3{0, kPostHeight + 1, 0}));
+  go->transform()->SetRotation(start->Rotation());
+  // Stout, so the script's shots find them whatever the camera's last few degrees.
+  go->transform()->SetLocalScale({kDummyRadius * 2, 1, kDummyRadius * 2});
+  go->AddComponent<CapsuleCollider>();
+  auto* entity = go->AddComponent<HitEntity>();
+  entity->Faction = d.faction;
+  entity->HitEffect = Game::Character::HitEffectType::Sparks;
+  entity->Health.Max = kDummyHealth;
+  entity->Initialization(true);
+  return entity;
+}
+
+}  // namespace
+
+void RangeMonitor::LateUpdate() {
+  std::string line = "Range:";
+  for (const auto& ref : dummies)
+    if (const HitEntity* d = ref.Get())
+      line += " " + d->gameObject()->Name() + " " + std::to_string(static_cast<int>(d->Health.Current)) + ",";
+  const Game::Weapons::WeaponController* wc = weaponController.Get();
+  const auto* gun = wc ? dynamic_cast<const Game::Weapons::RangedWeapon*>(wc->CurrentWeapon()) : nullptr;
+  line += " ammo " + (gun ? gun->AmmoCountText() : std::string("none"));
+  if (line == last_) return;
+  last_ = line;
+  Log::Info("{0}", line);
+}
+
+void BuildShootingRange(GameObject* hero) {
+  BuildFactions();
+  GameObject* hud = GameObject::Find("UI/Canvas/Game/Hud");
+  BuildTargeting(hud ? hud->transform() : nullptr);
+  BuildShootButtons();
+  if (auto* player = hero->GetComponent<Game::Character::Player>()) {
+    player->Faction = Faction::Player;
+    Game::Character::Stats::StatsMas scatter;
+    scatter.name = Game::GlobalComponent::MemberName(Game::Character::Stats::StatsList::ScatterBullets);
+    scatter.stat = Game::Character::Stats::StatsList::ScatterBullets;
+    scatter.values = kScatterBullets;
+    player->stats.upgradeValues.push_back(scatter);
+  }
+  auto* monitor = GameObject::Create("RangeMonitor")->AddComponent<RangeMonitor>();
+  monitor->weaponController = hero->GetComponent<Game::Weapons::WeaponController>();
+  for (const Dummy& d : kDummies) monitor->dummies.emplace_back(BuildDummy(d, hero->transform()));
+}
+
+}  // namespace Content

@@ -1,0 +1,128 @@
+// The player's half of getting into and out of a vehicle. Stand-in until the get-in and get-out
+// animations, the seat blend, the skeleton swaps and the driver status land: getting in switches
+// the walking body off and seats the player at the driver point at once; getting out, or the end
+// of a jump out, stands it beside the vehicle with its body on.
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/camera/CameraManager.h"
+#include "game/characters/movement/AnimationController.h"
+#include "game/characters/player/Player.h"
+#include "game/characters/player/PlayerInteractionsManager.h"
+#include "game/characters/sensors/DontGoThroughThings.h"
+#include "game/vehicles/DrivableVehicle.h"
+#include "game/weapons/WeaponController.h"
+
+namespace Game::Character {
+
+using Engine::Quaternion;
+using Engine::Transform;
+using Engine::Vector3;
+using Vehicle::DrivableVehicle;
+
+namespace {
+Transform* OnFootTarget(Player* p) {
+  Transform* own = p->transform()->Find("CameraTarget");
+  return own ? own : p->transform();
+}
+}  // namespace
+
+void Player::SetWalkingBody(bool on) {
+  if (::AnimationController* ac = animController.Get()) ac->SetEnabled(on);
+  if (Engine::Collider* c = collider.Get()) c->SetEnabled(on);
+  if (DontGoThroughThings* guard = dontGoThroughThings.Get()) guard->SetEnabled(on);
+  if (Engine::Component* sensor = CharacterSensor.Get()) sensor->gameObject()->SetActive(on);
+  if (Engine::Rigidbody* body = rigidbody.Get(); body && !IsTransformer) {
+    body->SetIsKinematic(!on);
+    if (on) body->SetVelocity(Vector3::Zero());
+  }
+}
+
+void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle, bool crash) {
+  (void)force;
+  if (!vehicle) return;
+  SetWalkingBody(!isInOut);
+  Weapons::WeaponController* weapons = GetWeaponController();
+  PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
+  if (isInOut) {
+    SetEnabled(false);
+    if (weapons) weapons->HideWeapon();
+    Transform* seat = vehicle->VehiclePoints.DriverPosition.Get();
+    if (!seat) seat = vehicle->transform();
+    if (transform()->Parent() != vehicle->transform()) transform()->SetParent(vehicle->transform());
+    transform()->SetPositionAndRotation(seat->Position(), seat->Rotation());
+    vehicle->AnimateGetInOut = false;
+    MoveToCarTimer = 0;
+    if (hub) {
+      hub->MovePlayerToVehicle = false;
+      hub->sitInVehicle = true;
+    }
+  } else {
+    Vector3 offset;
+    const bool blocked = vehicle->IsDoorBlockedOffset(BlockedLayerMask, transform(), offset, false);
+    Vector3 at;
+    if (blocked || crash || !vehicle->HasExitAnimation())
+      at = vehicle->transform()->Position() + offset;
+    else
+      at = vehicle->GetExitPosition(vehicle->PointOnTheLeft(transform()->Position() + offset));
+    transform()->SetParent(nullptr);
+    transform()->SetPosition(at);
+    SetEnabled(true);
+    if (const ::AnimationController* ac = animController.Get())
+      if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(true);
+    if (weapons) weapons->ShowWeapon();
+    vehicle->ResetDriver();
+  }
+  if (weapons) weapons->CheckReloadOnWakeUp();
+  PlayerGetInOutVehicleEvent.Invoke(isInOut);
+}
+
+void Player::JumpOutFromVehicle(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll,
+                                bool lookOnVehicleFirst, bool jumpInAir, bool revertYRotateOnFinish,
+                                DrivableVehicle* vehicle) {
+  (void)lookOnVehicleFirst;
+  if (IsTransformer) return;
+  StartRoutine(JumpOut(canWakeUp, animationTimeLength, isReplaceOnRagdoll, jumpInAir, revertYRotateOnFinish, vehicle));
+  if (vehicle) vehicle->ResetDriver();
+}
+
+Engine::Routine Player::JumpOut(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool jumpInAir,
+                                bool revertYRotateOnFinish, Engine::Ref<DrivableVehicle> vehicle) {
+  (void)jumpInAir;
+  ::AnimationController* ac = animController.Get();
+  if (ac) {
+    ac->tweakStart = false;
+    ac->SetEnabled(true);
+    if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(true);
+  }
+  co_await Engine::WaitForFixedUpdate{};
+  if (const DrivableVehicle* v = vehicle.Get())
+    if (const Transform* jump = v->VehiclePoints.JumpOutPosition.Get(); jump && !Dead)
+      transform()->SetPosition(jump->Position());
+  if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(OnFootTarget(this));
+  co_await Engine::WaitForSeconds(animationTimeLength);
+  transform()->SetParent(nullptr);
+  SetWalkingBody(true);
+  if (DontGoThroughThings* guard = dontGoThroughThings.Get()) guard->SetEnabled(false);
+  SetEnabled(true);
+  if (isReplaceOnRagdoll) {
+    Vector3 push = Vector3::Up() * 0.2f;
+    if (DrivableVehicle* v = vehicle.Get())
+      if (const Engine::Rigidbody* body = v->GetMainRigidbody()) push = body->Velocity() * 3.0f + push;
+    Human::ReplaceOnRagdoll(canWakeUp, false);
+    if (Transform* hips = GetRagdollHips())
+      if (auto* body = hips->GetComponent<Engine::Rigidbody>()) body->AddForce(push, Engine::ForceMode::VelocityChange);
+  }
+  if (revertYRotateOnFinish) {
+    transform()->SetRotation(Quaternion::Euler(0, 180, 0) * transform()->Rotation());
+    camForward = transform()->Forward();
+  }
+  if (DontGoThroughThings* guard = dontGoThroughThings.Get()) guard->SetEnabled(true);
+  ResetRotation();
+  PlayerGetInOutVehicleEvent.Invoke(false);
+}
+
+}  // namespace Game::Character
