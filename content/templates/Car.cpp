@@ -172,7 +172,9 @@ GameObject* BuildInterior() {
   return go;
 }
 
-GameObject* BuildCar() {
+}  // namespace
+
+GameObject* BuildCarWithBody(const std::function<DrivableVehicle*(GameObject*)>& addBody) {
   GameObject* go = GameObject::Create(kCarTemplate);
   auto* rb = go->AddComponent<Rigidbody>();
   rb->SetMass(kCar.mass);
@@ -244,7 +246,7 @@ GameObject* BuildCar() {
   sound->EngineSounds = {Sound("engine_loop")};
   sound->GearShiftSound = Sound("car_gear_shift");
 
-  auto* car = go->AddComponent<DrivableCar>();
+  DrivableVehicle* car = addBody(go);
   car->carName = "Demo car";
   car->VehicleSubstrateColider = substrate;
   car->Wheels = wheels;
@@ -275,6 +277,10 @@ GameObject* BuildCar() {
   return go;
 }
 
+namespace {
+GameObject* BuildCar() {
+  return BuildCarWithBody([](GameObject* go) { return go->AddComponent<DrivableCar>(); });
+}
 }  // namespace
 
 void ScratchSparks::Init() {

@@ -257,6 +257,43 @@ TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+TEST(HeadlessRun, TheShootScriptsShotsHurtTheGangDummyAndSpareThePlayersOwn) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/content/data/input/shoot.txt");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  LogCapture log(LogLevel::Debug);
+  RunWith(1, text.str(), 28, LogLevel::Debug);
+  // The range monitor logs both dummies' health with the gun's ammo at each change.
+  int lines = 0, gangFirst = -1, gangLast = -1, playerLowest = 1 << 30, playerHighest = -1;
+  bool reloaded = false, shotgun = false;
+  for (const LogEntry& e : log.Entries()) {
+    int gang = 0, player = 0;
+    char ammo[32] = {};
+    if (std::sscanf(e.text.c_str(), "Range: GangDummy %d, PlayerDummy %d, ammo %31[^\n]", &gang, &player, ammo) != 3)
+      continue;
+    ++lines;
+    if (gangFirst < 0) gangFirst = gang;
+    gangLast = gang;
+    playerLowest = std::min(playerLowest, player);
+    playerHighest = std::max(playerHighest, player);
+    // The pistol's cartridge of 12 came back full from its reserve of 48.
+    reloaded = reloaded || std::string(ammo) == "12 / 36";
+    shotgun = shotgun || std::string(ammo) == "4 / 24";
+  }
+  ASSERT_GT(lines, 0);
+  EXPECT_EQ(gangFirst, 1000);
+  EXPECT_LT(gangLast, 1000 - 12 * 25);  // most of a cartridge at least, and the shotgun's pellets
+  EXPECT_EQ(playerLowest, 1000);
+  EXPECT_EQ(playerHighest, 1000);
+  EXPECT_TRUE(reloaded);
+  EXPECT_TRUE(shotgun);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Weapon: Shotgun (slot 3, ammo 6 / 24)"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 TEST(InputScript, RefusesBadLinesWithTheirNumber) {
   struct Case {
     const char* text;

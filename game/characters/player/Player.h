@@ -27,6 +27,7 @@ class AudioSource;
 class Collider;
 class GameObject;
 class NavMeshAgent;
+class Renderer;
 class Rigidbody;
 class Transform;
 }  // namespace Engine
@@ -197,6 +198,9 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
   PlayerSurfaceSensor* Sensor() const;
   // Switches the walking body (movement, collider, anti-tunnelling, sensor, rigid body) on or off.
   void SetWalkingBody(bool on);
+  // Stand-in until the seat pose lands: the body is hidden while it sits, upright, in a vehicle.
+  void HideWhileSeated(bool hide);
+  std::vector<Engine::Ref<Engine::Renderer>> hiddenWhileSeated;
   Engine::Routine JumpOut(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool jumpInAir,
                           bool revertYRotateOnFinish, Engine::Ref<Vehicle::DrivableVehicle> vehicle);
 

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "game/camera/CameraManager.h"
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/Player.h"
@@ -41,6 +42,20 @@ void Player::SetWalkingBody(bool on) {
   }
 }
 
+void Player::HideWhileSeated(bool hide) {
+  if (hide) {
+    for (Engine::Renderer* r : GetComponentsInChildren<Engine::Renderer>())
+      if (r->Enabled()) {
+        r->SetEnabled(false);
+        hiddenWhileSeated.emplace_back(r);
+      }
+    return;
+  }
+  for (const auto& ref : hiddenWhileSeated)
+    if (Engine::Renderer* r = ref.Get()) r->SetEnabled(true);
+  hiddenWhileSeated.clear();
+}
+
 void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle, bool crash) {
   (void)force;
   if (!vehicle) return;
@@ -54,6 +69,7 @@ void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle,
     if (!seat) seat = vehicle->transform();
     if (transform()->Parent() != vehicle->transform()) transform()->SetParent(vehicle->transform());
     transform()->SetPositionAndRotation(seat->Position(), seat->Rotation());
+    HideWhileSeated(true);
     vehicle->AnimateGetInOut = false;
     MoveToCarTimer = 0;
     if (hub) {
@@ -70,6 +86,7 @@ void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle,
       at = vehicle->GetExitPosition(vehicle->PointOnTheLeft(transform()->Position() + offset));
     transform()->SetParent(nullptr);
     transform()->SetPosition(at);
+    HideWhileSeated(false);
     SetEnabled(true);
     if (const ::AnimationController* ac = animController.Get())
       if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(true);
@@ -105,6 +122,7 @@ Engine::Routine Player::JumpOut(bool canWakeUp, float animationTimeLength, bool 
   if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(OnFootTarget(this));
   co_await Engine::WaitForSeconds(animationTimeLength);
   transform()->SetParent(nullptr);
+  HideWhileSeated(false);
   SetWalkingBody(true);
   if (DontGoThroughThings* guard = dontGoThroughThings.Get()) guard->SetEnabled(false);
   SetEnabled(true);

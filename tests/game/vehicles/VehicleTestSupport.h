@@ -41,9 +41,14 @@ class VehicleWorld : public Engine::Testing::TestWorld {
     GameObject::Create("GameEventManager")->AddComponent<GlobalComponent::GameEventManager>();
     // The two panels the cars switch between.
     GameObject* controls = GameObject::Create("Controls");
-    for (auto [name, type] :
-         {std::pair{"Character", UI::ControlsType::Character}, std::pair{"Car", UI::ControlsType::Car}})
-      GameObject::Create(name, controls->transform())->AddComponent<UI::ControlPanel>()->ControlsType = type;
+    // The character's panel with its ground and flight sub-panels.
+    auto* character = GameObject::Create("Character", controls->transform())->AddComponent<UI::SubPanelsController>();
+    character->ControlsType = UI::ControlsType::Character;
+    for (const char* sub : {"OnFoot", "Fly"})
+      character->ControlPanels.emplace_back(GameObject::Create(sub, character->transform()));
+    character->ControlPanels[1]->SetActive(false);
+    GameObject::Create("Car", controls->transform())->AddComponent<UI::ControlPanel>()->ControlsType =
+        UI::ControlsType::Car;
     controls->AddComponent<UI::MenuPanelManager>()->FirstOpen = controls->transform()->Find("Character")->gameObject();
     controls->AddComponent<UI::ControlsPanelManager>();
     GameObject* ground = GameObject::Create("Ground");
