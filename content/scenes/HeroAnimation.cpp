@@ -12,7 +12,8 @@ namespace Content {
 using namespace Engine;
 
 namespace {
-constexpr const char* kShownStates[] = {"Grounded", "Jump", "Fall", "Land", "RopeDrag", "Fail", "Dead"};
+constexpr const char* kShownStates[] = {"Grounded", "Jump", "Fall",  "Land",  "RopeDrag", "Fail",
+                                        "Dead",     "Fly",  "Glide", "Climb", "VaultLow", "VaultMedium"};
 }
 
 void HeroAnimationDriver::Start() {

@@ -1,6 +1,7 @@
 #include "content/scenes/PlayerHero.h"
 
 #include <cmath>
+#include <memory>
 
 #include "content/scenes/DemoButton.h"
 #include "content/scenes/HeroAnimation.h"
@@ -127,6 +128,14 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   hero->AddComponent<Game::Weapons::WeaponController>();
   auto* controller = hero->AddComponent<AnimationController>();
   controller->advancedSettings.GroundLayerMask = Masks::Ground;
+  // Without friction while moving, a climb slides up the wall it presses against; standing still
+  // holds on a slope.
+  auto slippery = std::make_shared<PhysicMaterial>("HeroMoving", 0, 0);
+  slippery->SetFrictionCombine(PhysicMaterialCombine::Minimum);
+  controller->advancedSettings.zeroFrictionMaterial = slippery;
+  auto grippy = std::make_shared<PhysicMaterial>("HeroStanding", 1, 1);
+  grippy->SetFrictionCombine(PhysicMaterialCombine::Maximum);
+  controller->advancedSettings.highFrictionMaterial = grippy;
   controller->SurfaceSensor = sensor;
   // A flat jump lands at its take-off speed; below 10 m/s it does not hurt.
   controller->jumpPower = 6;
@@ -134,6 +143,8 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   controller->useRope = true;
   controller->EnableClimbWalls = true;
   controller->UseSuperFly = true;
+  // The flight item's collision immunity: flying into a wall does not knock the hero down.
+  controller->RDCollInvulOnFly = true;
   controller->ObstaclesLayerMask = Masks::VaultObstacles;
   // The vault's pull onto the obstacle takes about a fifth (low) or a third (medium) of a second.
   controller->advancedSettings.climbVelocityLow = 12;
@@ -215,6 +226,13 @@ std::vector<Ref<Transform>> BuildPlayerDemoProps(Vector3 heroStart) {
     crate->AddComponent<Rigidbody>()->SetMass(20);
     built.emplace_back(crate->transform());
   }
+  // A roof right of the ramp's foot, high enough to glide from. On the static props' layer, so the
+  // climbing rays (they look for the rope's walls) pass it by.
+  Slab("GlideRoof", heroStart + Vector3{10.5f, 6, 15}, {7, 12, 8})->SetLayer(Layer::SimpleStaticObject);
+  // Boxes to vault: a low one in front of the tower's face, beside the parked car's drive and clear
+  // of the rope's flight to the tower, and a medium one right of the ramp.
+  Slab("VaultBoxLow", heroStart + Vector3{-4.8f, 0.4f, 10.5f}, {1.2f, 0.8f, 5})->SetLayer(Layer::SimpleStaticObject);
+  Slab("VaultBoxMedium", heroStart + Vector3{4, 0.65f, 16}, {1.2f, 1.3f, 4})->SetLayer(Layer::SimpleStaticObject);
   return built;
 }
 

@@ -125,20 +125,9 @@ void RangedWeapon::Attack(HitEntity* owner) {
   for (int i = Pellets(); i > 0; --i) {
     const Vector3 scatter = GetScatterVector();
     Vector3 direction;
-    const Character::CharacterController::CastResult& r =
-        aiming->ShootFromCamera(owner, scatter, direction, AttackDistance, this, true);
-    HitEntity* victim = r.HitEntity.Get();
-    const Vector3 hitPosition = r.HitPosition, hitVector = r.HitVector;
-    const float length = r.RayLength;
-    if (r.TargetType == TargetType::Enemy && victim) {
-      if (InflictDamageEvent) InflictDamageEvent(this, owner, victim, hitPosition, hitVector, DefenceIgnorence);
-      PlayHitSound(hitPosition);
-    }
-    MakeShootTrace(direction, length);
-    LastHitDirectionVector = direction;
-    LastHitPosition = hitPosition;
-    Raise(AfterAttackEvent);
-    OnShootAlarm(owner, victim);
+    // The cast fills the direction, so it comes first.
+    const auto& r = aiming->ShootFromCamera(owner, scatter, direction, AttackDistance, this, true);
+    AfterCast(owner, r, direction);
   }
 }
 
@@ -151,9 +140,13 @@ void RangedWeapon::Attack(HitEntity* owner, Vector3 direction) {
 
 void RangedWeapon::ShootAlong(HitEntity* owner, Vector3 direction) {
   TargetManager* aiming = TargetManager::Instance();
-  const Character::CharacterController::CastResult& r =
-      Muzzle ? aiming->ShootFromAt(owner, Muzzle->Position(), direction.Normalized(), AttackDistance)
-             : aiming->ShootAt(owner, direction, AttackDistance);
+  AfterCast(owner,
+            Muzzle ? aiming->ShootFromAt(owner, Muzzle->Position(), direction.Normalized(), AttackDistance)
+                   : aiming->ShootAt(owner, direction, AttackDistance),
+            direction);
+}
+
+void RangedWeapon::AfterCast(HitEntity* owner, const Character::CharacterController::CastResult& r, Vector3 direction) {
   HitEntity* victim = r.HitEntity.Get();
   const Vector3 hitPosition = r.HitPosition, hitVector = r.HitVector;
   const float length = r.RayLength;

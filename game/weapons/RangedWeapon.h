@@ -23,6 +23,9 @@ class Transform;
 namespace Game::Character {
 class Player;
 }
+namespace Game::Character::CharacterController {
+class CastResult;
+}
 
 namespace Game::Weapons {
 
@@ -120,6 +123,9 @@ class RangedWeapon : public Weapon {
   }
   Engine::Routine RechargeRoutine();
   void ShootAlong(Character::HitEntity* owner, Engine::Vector3 direction);
+  // What one cast leaves: damage on an enemy, the trace, the last hit and the alarm.
+  void AfterCast(Character::HitEntity* owner, const Character::CharacterController::CastResult& r,
+                 Engine::Vector3 direction);
 };
 
 }  // namespace Game::Weapons

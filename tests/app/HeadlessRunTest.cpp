@@ -208,6 +208,33 @@ TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWall
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+TEST(HeadlessRun, TheFlyScriptFliesGlidesClimbsAndVaults) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/content/data/input/fly.txt");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  LogCapture log(LogLevel::Debug);
+  RunWith(1, text.str(), 26, LogLevel::Debug);
+  // In the order the script plays them: the flight, the glide, the climb up and down, the vault.
+  const char* steps[] = {"AnimState Hero: Fly",
+                         "Hero animation: Glide (glide)",
+                         "AnimState Hero: WallClimb",
+                         "Hero animation: Climb (climb_up)",
+                         "Hero animation: Climb (climb_down)",
+                         "AnimState Hero: Obstacle",
+                         "Hero animation: VaultLow (vault_low)"};
+  std::size_t next = 0;
+  for (const LogEntry& e : log.Entries())
+    if (next < std::size(steps) && e.text == steps[next]) ++next;
+  EXPECT_EQ(next, std::size(steps)) << "missing: " << (next < std::size(steps) ? steps[next] : "");
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Player Fly: health 800"));
+  // The jump off the wall and the vaults leave the hero on its feet, unhurt.
+  EXPECT_FALSE(log.Contains(LogLevel::Info, "Player Default dead"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
   const char* source = std::getenv("VANTAGE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);

@@ -188,6 +188,7 @@ int CanvasPainter::Paint(World& world, int width, int height) {
   unlit_.Set("uNormalMatrix", Matrix4x4::Identity());
   unlit_.Set("uColor", Color::White());
   unlit_.Set("uFogMode", 0);
+  unlit_.Set("uCutAtProgress", 0);  // the world pass may have left a line's cut on
   unlit_.Set("uMainTex", 0);
   glActiveTexture(GL_TEXTURE0);
   batchTexture_ = textures_.White();

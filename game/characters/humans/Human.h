@@ -119,6 +119,8 @@ class Human : public HitEntity, public GlobalComponent::IInitable {
   void CheckReloadOnWakeUp();
   Game::Character::AttackState& UpdateAttackState(bool attack);
   void ClearCurrentRagdoll();
+  // After a knock-down ragdoll stood the human up again; the player takes the camera back.
+  virtual void WokeUp() {}
   Engine::Transform* GetHips();
   Engine::Transform* GetMetarig();
   Engine::Transform* GetHipsTransform(Engine::GameObject* model) const;

@@ -405,7 +405,7 @@ void Player::Resurrect() {
     ac->ClimbEnd();
   }
   if (CameraManager* cams = Cameras()) {
-    cams->SetCameraTarget(transform());
+    cams->SetCameraTarget(OnFootCameraTarget());
     cams->ResetCameraMode();
     if (CameraMode* start = cams->ActivateModeOnStart.Get()) start->SetCameraConfigMode("Default");
     if (CameraMode* current = cams->GetCurrentCameraMode()) current->Reset();
@@ -415,6 +415,22 @@ void Player::Resurrect() {
   if (PlayerSurfaceSensor* sensor = Sensor()) sensor->Reset();
   if (ac) ac->ResetCollisionNormal();
   LogAdEvent("Player_Resurrected");
+}
+
+Engine::Transform* Player::OnFootCameraTarget() {
+  Engine::Transform* own = transform()->Find("CameraTarget");
+  return own ? own : transform();
+}
+
+void Player::WokeUp() {
+  if (CameraManager* cams = Cameras()) {
+    if (cams->GetCurrentCameraMode() != cams->ActivateModeOnStart.Get()) cams->ResetCameraMode();
+    cams->SetCameraTarget(OnFootCameraTarget());
+    if (CameraMode* current = cams->GetCurrentCameraMode()) current->SetCameraConfigMode("Default");
+  }
+  ResetRotation();
+  SetEnabled(true);
+  if (::AnimationController* ac = animController.Get()) ac->ResetCollisionNormal();
 }
 
 // ---- The fixed step ----

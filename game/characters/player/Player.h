@@ -133,6 +133,9 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
   void ResetMoveState();
   void AbortMoveToCar() { MoveToCar = false; }
   void ResetRotation();
+  void WokeUp() override;
+  // What the camera follows on foot: the rig's "CameraTarget" child when there is one.
+  Engine::Transform* OnFootCameraTarget();
   void AddHealth(float amount);
 
   // Water.

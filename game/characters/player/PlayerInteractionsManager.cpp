@@ -55,12 +55,6 @@ Transform* EntryPoint(const DrivableVehicle* v, std::size_t index) {
   return index < points.size() ? points[index].Get() : nullptr;
 }
 
-// The point the camera follows on foot: the body's camera target when the rig gave it one.
-Transform* OnFootTarget(Player* p) {
-  Transform* own = p->transform()->Find("CameraTarget");
-  return own ? own : p->transform();
-}
-
 // The camera's start mode with its "Default" parameters.
 void CameraToStartMode() {
   CameraManager* cams = CameraManager::Instance();
@@ -72,7 +66,7 @@ void CameraToStartMode() {
 }
 
 void CameraTargetsPlayer(Player* p) {
-  if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(OnFootTarget(p));
+  if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(p->OnFootCameraTarget());
 }
 
 // A scene without on-screen controls (a tool, a test) has no panel to show.

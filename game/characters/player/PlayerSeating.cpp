@@ -25,13 +25,6 @@ using Engine::Transform;
 using Engine::Vector3;
 using Vehicle::DrivableVehicle;
 
-namespace {
-Transform* OnFootTarget(Player* p) {
-  Transform* own = p->transform()->Find("CameraTarget");
-  return own ? own : p->transform();
-}
-}  // namespace
-
 void Player::SetWalkingBody(bool on) {
   if (::AnimationController* ac = animController.Get()) ac->SetEnabled(on);
   if (Engine::Collider* c = collider.Get()) c->SetEnabled(on);
@@ -138,7 +131,7 @@ Engine::Routine Player::JumpOut(bool canWakeUp, float animationTimeLength, bool 
   if (const DrivableVehicle* v = vehicle.Get())
     if (const Transform* jump = v->VehiclePoints.JumpOutPosition.Get(); jump && !Dead)
       transform()->SetPosition(jump->Position());
-  if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(OnFootTarget(this));
+  if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(OnFootCameraTarget());
   co_await Engine::WaitForSeconds(animationTimeLength);
   transform()->SetParent(nullptr);
   HideWhileSeated(false);

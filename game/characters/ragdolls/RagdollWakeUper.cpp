@@ -51,6 +51,7 @@ void RagdollWakeUper::WakeUp() {
     human->Defence = defence;
     human->Faction = faction;
     human->ClearCurrentRagdoll();
+    human->WokeUp();
   }
   Engine::Log::Info("{0} stands up at ({1:.1f}, {2:.1f}, {3:.1f}) with {4:.0f} health", main->Name(), spot.x, spot.y,
                     spot.z, currentHp);

@@ -266,11 +266,15 @@ TEST_F(GlFrame, AMaterialsProgressCutsALineAtThatShareOfItsLength) {
   line->SetStartWidth(0.5f);
   line->SetEndWidth(0.5f);
   line->SetSharedMaterial(material);
+  // The interface, drawn after the world with the same program, is never cut.
+  RectTransform* canvas = MakeCanvas();
+  Place(canvas, {0, 0, 320, 30})->gameObject()->AddComponent<Image>()->color = Color::Green();
   PixelImage frame = Frame();
   // The line starts at the left edge; a quarter of its 6 units ends 1.5 units in, 62 pixels left of the centre.
   EXPECT_TRUE(ColorAt(frame, 160 - 100, 120, Color::White()));
   EXPECT_TRUE(ColorAt(frame, 160 - 40, 120, Color::Black()));
   EXPECT_TRUE(ColorAt(frame, 160 + 60, 120, Color::Black()));
+  EXPECT_TRUE(ColorAt(frame, 300, 15, Color::Green()));
   material->SetFloat("_Progress", 1);
   frame = Frame();
   EXPECT_TRUE(ColorAt(frame, 160 + 60, 120, Color::White()));

@@ -487,6 +487,26 @@ TEST(PlayerHub, GettingOutByKindAndSpeedEndsOnFootOrAsARagdollInTheStartCamera) 
   }
 }
 
+TEST(PlayerHub, AfterAJumpOutTheStandingPlayerTakesTheCameraBackFromTheRagdoll) {
+  HubWorld w;
+  DrivableVehicle* car = w.LendCar();
+  w.Steps(2);
+  w.SeatAt(car, 15);
+  w.hub->GetOutFromVehicle(false);
+  w.Frames(static_cast<int>(1.05f / kStep) + 4, kStep);
+  ASSERT_TRUE(w.Lying());
+  EXPECT_NE(w.cameras->CameraTarget.Get(), w.hero->transform());
+  ASSERT_FALSE(w.start->configs.empty());
+  EXPECT_EQ(w.start->configs.back(), "Ragdoll");
+  // The wake-up stands the player up within three seconds of lying down.
+  w.Frames(static_cast<int>(3.2f / kStep), kStep);
+  ASSERT_FALSE(w.Lying());
+  EXPECT_TRUE(w.player->Enabled());
+  EXPECT_EQ(w.cameras->CameraTarget.Get(), w.player->OnFootCameraTarget());
+  EXPECT_EQ(w.cameras->GetCurrentCameraMode(), w.start);
+  EXPECT_EQ(w.start->configs.back(), "Default");
+}
+
 TEST(PlayerHub, AStoppedCarIsLeftAtTheDoorOnTheFreeSideOrBesideABlockedOne) {
   struct Case {
     const char* what;
