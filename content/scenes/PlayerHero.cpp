@@ -149,6 +149,11 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   // The vault's pull onto the obstacle takes about a fifth (low) or a third (medium) of a second.
   controller->advancedSettings.climbVelocityLow = 12;
   controller->advancedSettings.climbVelocityMedium = 18;
+  // Head and body toward the look point: a glance while idle, the chest with the aim, less of it in
+  // flight where the body already leans into the aim.
+  controller->advancedSettings.IdlelookAtWeights = {1, 0.1f, 0.6f, 0, 0.6f};
+  controller->advancedSettings.AimlookAtWeights = {1, 0.6f, 1, 0, 0.5f};
+  controller->advancedSettings.FlyAimlookAtWeights = {1, 0.3f, 0.8f, 0, 0.5f};
   // The climbing rays, at chest height and at the knees, along the hero's forward; walls are what
   // the rope climbs.
   GameObject* sensors = GameObject::Create("ClimbingSensors", hero->transform());
@@ -180,6 +185,8 @@ GameObject* BuildPlayerHero(const std::string& name, Vector3 position, Quaternio
   guard->layerMask = Masks::Ground;
   auto* player = hero->AddComponent<Player>();
   player->Faction = Game::Character::Faction::Player;
+  // Shots at the hero and its melee check in front aim at the chest.
+  player->SetNPCShootVectorOffset({0, 1.4f, 0});
   sensor->player = player;
   const float health = static_cast<float>(Game::Ads::DravelRemoteConfig::player_max_health);
   player->stats.upgradeValues = {
