@@ -12,9 +12,11 @@ namespace Content {
 using namespace Engine;
 
 namespace {
-constexpr const char* kShownStates[] = {"Grounded", "Jump", "Fall",  "Land",  "RopeDrag", "Fail",
-                                        "Dead",     "Fly",  "Glide", "Climb", "VaultLow", "VaultMedium"};
-}
+// Every state of the hero's base layer, so each change of state is logged.
+constexpr const char* kShownStates[] = {"Grounded", "Jump",  "Fall",  "Land",  "RopeDrag", "Fail",
+                                        "Dead",     "Fly",   "Glide", "Climb", "VaultLow", "VaultMedium",
+                                        "Melee",    "Smash", "GetIn", "GetOut"};
+}  // namespace
 
 void HeroAnimationDriver::Start() {
   animator_ = GetComponent<Animator>();
