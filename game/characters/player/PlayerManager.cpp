@@ -3,6 +3,7 @@
 #include "engine/core/Singleton.h"
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/Player.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/WeaponController.h"
 
 namespace Game::Character {
@@ -12,6 +13,12 @@ using Registry = Engine::SceneSingleton<PlayerManager>;
 }
 
 PlayerManager* PlayerManager::Instance() { return Registry::Find(); }
+
+bool PlayerManager::WeaponIsRecharging() const {
+  const Weapons::WeaponController* weapons = WeaponController.Get();
+  const auto* gun = weapons ? dynamic_cast<const Weapons::RangedWeapon*>(weapons->CurrentWeapon()) : nullptr;
+  return gun && gun->IsRecharging;
+}
 
 bool PlayerManager::IsGettingInOrOut() const {
   const ::AnimationController* ac = AnimationController.Get();

@@ -23,14 +23,11 @@ class PlayerManager : public Engine::Component {
   // The registered manager, else the first in the scene, else null.
   static PlayerManager* Instance();
 
-  // Stand-in until ranged weapons report their recharge: set by whoever recharges.
-  bool weaponRecharging = false;
-
   Character::Player* DefaulPlayer() const { return Player.Get(); }
   Character::Player* CurrentPlayer() const { return Player.Get(); }
   ::AnimationController* CurrentAnimationController() const { return AnimationController.Get(); }
-  // The player's weapon is recharging.
-  bool WeaponIsRecharging() const { return weaponRecharging; }
+  // The weapon controller's current weapon is a ranged one that is recharging.
+  bool WeaponIsRecharging() const;
   // The current movement controller is in its get-in or get-out state.
   bool IsGettingInOrOut() const;
   Weapons::WeaponController* DefaultWeaponController() const { return WeaponController.Get(); }

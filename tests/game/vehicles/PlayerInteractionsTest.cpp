@@ -27,6 +27,7 @@
 #include "game/vehicles/controllers/VehicleController.h"
 #include "game/vehicles/standins/VehicleKinds.h"
 #include "game/vehicles/standins/VehicleStandIns.h"
+#include "game/weapons/RangedWeapon.h"
 #include "game/weapons/SuperKick.h"
 #include "tests/game/vehicles/VehicleTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -251,7 +252,13 @@ TEST(PlayerHub, ARechargingWeaponKeepsThePlayerOutside) {
   HubWorld w;
   DrivableVehicle* car = w.Chosen("Car");
   w.Wall(-1.3f);  // the door is blocked: the get-in is at once, with no walk
-  Game::Character::PlayerManager::Instance()->weaponRecharging = true;
+  auto* weapons = w.hero->GetComponent<Game::Weapons::WeaponController>();
+  auto* gun = GameObject::Create("Gun", w.hero->transform())->AddComponent<Game::Weapons::RangedWeapon>();
+  weapons->currentWeapon = gun;
+  gun->IsRecharging = true;
+  auto* players = Game::Character::PlayerManager::Instance();
+  players->WeaponController = weapons;
+  ASSERT_TRUE(players->WeaponIsRecharging());
   w.hub->GetIntoVehicle();
   EXPECT_TRUE(w.Has("Interaction not allowed"));
   EXPECT_FALSE(w.hub->inVehicle);
