@@ -13,9 +13,9 @@ using namespace Engine;
 
 namespace {
 // Every state of the hero's base layer, so each change of state is logged.
-constexpr const char* kShownStates[] = {"Grounded", "Jump",  "Fall",  "Land",  "RopeDrag", "Fail",
-                                        "Dead",     "Fly",   "Glide", "Climb", "VaultLow", "VaultMedium",
-                                        "Melee",    "Smash", "GetIn", "GetOut"};
+constexpr const char* kShownStates[] = {"Grounded", "Jump",  "Fall",  "Land",      "RopeDrag", "Fail",
+                                        "Dead",     "Fly",   "Glide", "Climb",     "VaultLow", "VaultMedium",
+                                        "Melee",    "Smash", "GetIn", "InVehicle", "GetOut"};
 }  // namespace
 
 void HeroAnimationDriver::Start() {

@@ -146,17 +146,16 @@ void Animator::Rebind() {
     BindBones();  // an avatar alone still maps the bones
     return;
   }
+  // A restart forgets the parameters too, so no trigger set before it fires after it.
   const auto& params = controller_->parameters;
-  if (floats_.size() != params.size()) {
-    floats_.assign(params.size(), 0);
-    ints_.assign(params.size(), 0);
-    bools_.assign(params.size(), false);
-    dampVelocity_.assign(params.size(), 0);
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      floats_[i] = params[i].defaultFloat;
-      ints_[i] = params[i].defaultInt;
-      bools_[i] = params[i].defaultBool;
-    }
+  floats_.assign(params.size(), 0);
+  ints_.assign(params.size(), 0);
+  bools_.assign(params.size(), false);
+  dampVelocity_.assign(params.size(), 0);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    floats_[i] = params[i].defaultFloat;
+    ints_[i] = params[i].defaultInt;
+    bools_[i] = params[i].defaultBool;
   }
   BindBones();
   ResetRuntime();

@@ -91,7 +91,8 @@ class Animator : public Component {
 
   // Bound to a controller, on an active object and enabled.
   bool isInitialized() const;
-  // Finds the bones again below the object (after a model switch) and restarts the controller.
+  // Finds the bones again below the object (after a model switch) and restarts the controller:
+  // default states, and every parameter back to its default.
   void Rebind();
 
   void SetFloat(std::string_view name, float value);

@@ -203,6 +203,10 @@ TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWall
   EXPECT_TRUE(
       log.Contains(LogLevel::Info, "Player inVehicle false, car 'ParkedCar3', camera ThirdPerson on 'CameraTarget'"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar3'"));
+  // The hero's animator plays the get-in clip at each seat, and the jump out is a jump.
+  EXPECT_LT(first("Hero animation: GetIn (get_in)", in), out);
+  EXPECT_LT(first("Hero animation: Jump (jump)", out), walledIn);
+  EXPECT_LT(first("Hero animation: GetIn (get_in)", walledIn), walledOut);
   // No gate refused a press.
   EXPECT_FALSE(log.Contains(LogLevel::Info, "!Player.isActiveAndEnabled "));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/ads/RewardedVideoCheck.h"
@@ -626,6 +627,21 @@ void PlayerInteractionsManager::MovePlayerToVehicleFunction() {
   if (MovePlayerToVehicle && !LastDrivableVehicle) MovePlayerToVehicle = false;
 }
 
+void PlayerInteractionsManager::SeatBlend() {
+  ::AnimationController* ac = animationController();
+  if (!ac || !ac->tweakStart) return;
+  if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(false);
+  if (tweakTimer <= tweakTimeOut) {
+    tweakTimer += Engine::Time::DeltaTime();
+  } else {
+    sitInVehicle = true;
+    tweakTimer = 0;
+    ac->tweakStart = false;
+    SetEnabled(true);
+  }
+  if (const DrivableVehicle* v = LastDrivableVehicle.Get()) TweakingTic = v->ToSitPositionLerpTic;
+}
+
 void PlayerInteractionsManager::StopTweakingSkeleton() {
   if (::AnimationController* ac = animationController()) ac->tweakStart = false;
 }
@@ -644,6 +660,8 @@ void PlayerInteractionsManager::Start() {
 }
 
 void PlayerInteractionsManager::Update() { MovePlayerToVehicleFunction(); }
+
+void PlayerInteractionsManager::LateUpdate() { SeatBlend(); }
 
 void PlayerInteractionsManager::FixedUpdate() {
   if (slowUpdateProc) slowUpdateProc->ProceedOnFixedUpdate();

@@ -148,9 +148,12 @@ class PlayerInteractionsManager : public Engine::Component {
   void RemoveObstacles();
   void SwitchSpriteOnGetInButton(Vehicle::VehicleType vehicleType);
 
-  // ---- seating (stand-ins until the seat blend and skeleton swaps land: the player is seated at
+  // ---- seating (stand-ins until the seat pose and skeleton swaps land: the player is seated at
   // once and keeps its own skeleton)
   void MovePlayerToVehicleFunction();
+  // After each frame while the get-in clip's tweak runs: the animator rests and, after tweakTimeOut,
+  // the player counts as seated. The pose itself is not blended, as the player already sits.
+  void SeatBlend();
   void SwitchSkeletons(bool on, bool isAnimatorRebind) { (void)on, (void)isAnimatorRebind; }
   void ResetCharacterHipsParent() {}
   void ResetAnimalHipsParent() {}
@@ -161,6 +164,7 @@ class PlayerInteractionsManager : public Engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void FixedUpdate() override;
   void OnDestroy() override;
 

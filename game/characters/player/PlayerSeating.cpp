@@ -1,8 +1,8 @@
-// The player's half of getting into and out of a vehicle. Stand-in until the seat blend, the
+// The player's half of getting into and out of a vehicle. Stand-in until the seat pose, the
 // skeleton swaps and the driver status land: getting in switches the walking body off, cues the
-// get-in clip and seats the player at the driver point at once; getting out stands it beside the
-// vehicle and plays the get-out clip, the player coming back when the clip is mostly done (at once
-// when forced out); a jump out ends with the routine.
+// get-in clip (whose tweak the hub times) and seats the player at the driver point at once; getting
+// out stands it beside the vehicle and plays the get-out clip, the player coming back when the clip
+// is mostly done (at once when forced out); a jump out ends with the routine.
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -68,8 +68,10 @@ void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle,
       if (vehicle->HasEnterAnimation() && MoveToCarTimer < MoveToCarTimeout)
         ac->GetInOutVehicle(vehicle->GetVehicleType(), true, force, vehicle->PointOnTheLeft(transform()->Position()),
                             false, false);
-      else
+      else {
         ac->SetGetInTrigger(vehicle);
+        if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->SetEnabled(false);
+      }
     }
     vehicle->AnimateGetInOut = false;
     MoveToCarTimer = 0;
@@ -92,6 +94,9 @@ void Player::GetInOutVehicle(bool isInOut, bool force, DrivableVehicle* vehicle,
     // Without an animator no clip plays, so nothing would end the exit: the player is back at once.
     if (forced || !ac || !ac->MainAnimator) {
       SetEnabled(true);
+      // Back to the animator's first state, whichever get-in state it rested in.
+      if (ac)
+        if (Engine::Animator* animator = ac->MainAnimator.Get()) animator->Rebind();
       if (ac) {
         ac->ExitAnimStart();
         ac->ExitAnimEnd();

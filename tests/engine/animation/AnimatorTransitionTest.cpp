@@ -84,6 +84,27 @@ TEST(AnimatorTransitions, ATriggerIsConsumedByOneTransitionOnly) {
   EXPECT_FALSE(a->GetBool("Go"));
 }
 
+TEST(AnimatorTransitions, RebindRestartsTheDefaultStateWithDefaultParameters) {
+  TestWorld tw;
+  Animator* a = AnimatedObject(OneLayer(
+      R"({"name": "Go", "type": "trigger"}, {"name": "Speed", "type": "float", "default": 0.5})",
+      R"({"name": "A", "clip": "idle", "transitions": [{"to": "B", "conditions": [{"mode": "If", "parameter": "Go"}]}]},
+                                           {"name": "B", "clip": "idle", "transitions": [{"to": "A", "conditions": [{"mode": "If", "parameter": "Go"}]}]})",
+      "A"));
+  a->SetTrigger("Go");
+  tw.Frames(2, kStep);
+  ASSERT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("B"));
+  a->SetTrigger("Go");
+  a->SetFloat("Speed", 3);
+  a->Rebind();
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("A"));
+  EXPECT_FALSE(a->GetBool("Go"));
+  EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.5f);
+  // The trigger set before the restart does not move it on.
+  tw.Frames(2, kStep);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("A"));
+}
+
 TEST(AnimatorTransitions, ExitTimeCountsInTheStatesOwnTimeAtSpeedTwo) {
   TestWorld tw;
   Animator* a = AnimatedObject(

@@ -54,6 +54,7 @@ class VehicleAnimation : public ::testing::Test {
   }
 
   bool Trigger(const char* name) const { return animator->GetBool(name); }
+  bool InState(const char* name) const { return animator->GetCurrentAnimatorStateInfo(0).IsName(name); }
 
   TestWorld tw;
   Game::Vehicle::DrivableCar* car;
@@ -178,6 +179,63 @@ TEST_F(VehicleAnimation, SeatedStartGetInTriggerAndTheAnimalsReset) {
   EXPECT_FALSE(dummy->ActiveSelf());
   AnimationController::NotAnimatedGetInOutVehicle(false, dummy);
   EXPECT_TRUE(dummy->ActiveSelf());
+}
+
+// The hero's clips and states with the player's seating: the get-in clip starts the seat blend,
+// which holds the player in until tweakTimeOut has passed; each way out leaves the seated states.
+TEST_F(VehicleAnimation, TheGetInClipStartsTheSeatBlendAndEachWayOutLeavesTheSeat) {
+  auto* hub = Game::Character::PlayerInteractionsManager::Instance();
+  GameObject* floor = GameObject::Create("Floor");
+  floor->AddComponent<BoxCollider>()->SetSize(Vector3(50, 1, 50));
+  floor->transform()->SetPosition(Vector3(0, -0.5f, 0));
+  car->HasEnterAnim = car->HasExitAnim = true;
+  hub->LastDrivableVehicle = car;
+  auto getIn = [&] {
+    hub->tweakTimeOut = 1;
+    hub->sitInVehicle = false;
+    player->GetInOutVehicle(true, false, car, false);
+    hub->inVehicle = true;
+  };
+  getIn();
+  tw.Seconds(0.2f);
+  EXPECT_TRUE(InState("GetIn"));
+  EXPECT_TRUE(hub->IsPossibleGetOut());
+  tw.Seconds(0.2f);  // past the clip's StartTweak
+  EXPECT_TRUE(controller->tweakStart);
+  EXPECT_FALSE(animator->Enabled());
+  EXPECT_FALSE(hub->IsPossibleGetOut());
+  tw.Seconds(0.9f);
+  EXPECT_TRUE(controller->tweakStart);
+  tw.Seconds(0.2f);
+  EXPECT_FALSE(controller->tweakStart);
+  EXPECT_TRUE(hub->sitInVehicle);
+  EXPECT_TRUE(hub->IsPossibleGetOut());
+
+  // An animated get-out plays its clip, then stands.
+  player->GetInOutVehicle(false, false, car, false);
+  hub->inVehicle = false;
+  tw.Seconds(0.2f);
+  EXPECT_TRUE(animator->Enabled());
+  EXPECT_TRUE(InState("GetOut"));
+  tw.Seconds(1.0f);
+  EXPECT_TRUE(InState("Grounded"));
+  EXPECT_FALSE(controller->IsGettingInOrOut());
+
+  // A crash throws the player out at once, from whichever seated state the animator rested in.
+  getIn();
+  tw.Seconds(1.6f);
+  ASSERT_FALSE(controller->tweakStart);
+  player->GetInOutVehicle(false, false, car, true);
+  tw.Frames(1);
+  EXPECT_TRUE(InState("Grounded"));
+  EXPECT_FALSE(Trigger("GetIn") || Trigger("GetOut"));
+
+  // Without an enter clip the player sits at once, the animator resting on the get-in triggers.
+  car->HasEnterAnim = false;
+  getIn();
+  EXPECT_FALSE(animator->Enabled());
+  EXPECT_FALSE(controller->tweakStart);
+  EXPECT_TRUE(hub->IsPossibleGetOut());
 }
 
 }  // namespace
