@@ -16,6 +16,7 @@
 #include "engine/platform/DesktopRunner.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/QuitSignals.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/vendor/AdSimulation.h"
 
 namespace {
@@ -42,6 +43,7 @@ struct Options {
   bool fixedFrame = false;
   std::string screenshot;
   std::string audio;  // empty: OpenAL with a window, silent headless
+  bool debugLines = false;
 };
 
 template <class T>
@@ -120,6 +122,11 @@ const OptionRow kOptions[] = {
     {"--fixed-frame", nullptr, "1/60 s a frame whatever the clock, so a window run ends as a headless one",
      [](Options& o, std::string_view) -> std::optional<std::string> {
        o.fixedFrame = true;
+       return {};
+     }},
+    {"--debug-lines", nullptr, "draw the game's debug lines, such as where the hero looks",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+       o.debugLines = true;
        return {};
      }},
     {"--screenshot", "FILE", "save the last frame as a PNG file at exit",
@@ -201,8 +208,9 @@ int main(int argc, char** argv) {
   // Sound as asked, else OpenAL in a window and silence headless (also when the window failed).
   const auto installWith = [&o](const char* fallbackAudio) {
     std::string audio = !o.audio.empty() ? o.audio : fallbackAudio;
-    return [audio](Engine::World& world) {
+    return [audio, debugLines = o.debugLines](Engine::World& world) {
       Engine::Audio::UseBackend(world, audio);
+      world.GetSystem<Engine::RenderSystem>().Settings().debugLines = debugLines;
       Content::Install(world);
     };
   };

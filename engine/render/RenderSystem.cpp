@@ -77,6 +77,8 @@ void RenderSystem::Render() {
   std::vector<TrailRenderer*> trails = trails_;
   for (TrailRenderer* t : trails) t->Advance(Time::DeltaTime());
   backend_->DrawFrame(*this);
+  const float now = Time::GameTime();
+  std::erase_if(debugLines_, [now](const DebugLine& l) { return l.until <= now; });
 }
 
 std::uint64_t RenderSystem::StateHash() const {

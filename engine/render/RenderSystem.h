@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
@@ -62,6 +63,8 @@ struct RenderGlobals {
   std::shared_ptr<Material> defaultMaterial;
   QualityState quality;
   ScreenState screen;
+  // Whether Debug::DrawLine keeps its lines for the backend to draw.
+  bool debugLines = false;
 };
 
 // Draws the world's render state and gives the picture back. The desktop window fills one in;
@@ -118,6 +121,10 @@ class RenderSystem final : public WorldSystem {
   void Add(ParticleSystem* p) { AddTo(particles_, p); }
   void Remove(ParticleSystem* p) { RemoveFrom(particles_, p); }
 
+  // Kept while debug lines are on; each goes after the first frame drawn past its time.
+  void AddDebugLine(const DebugLine& line) { debugLines_.push_back(line); }
+  const std::vector<DebugLine>& DebugLines() const { return debugLines_; }
+
   // Particles and trails advance on the game clock here; then the backend draws.
   void Render() override;
   std::uint64_t StateHash() const override;
@@ -146,6 +153,7 @@ class RenderSystem final : public WorldSystem {
   std::vector<Light*> lights_;
   std::vector<ParticleSystem*> particles_;
   std::vector<TrailRenderer*> trails_;
+  std::vector<DebugLine> debugLines_;
 };
 
 }  // namespace Engine

@@ -101,6 +101,23 @@ void AddStrip(std::vector<Vertex>& out, const std::vector<Vector3>& points, cons
   }
 }
 
+// A debug line as a quad facing the camera, `pixel` world units wide per unit of distance (or in
+// all, for an orthographic camera).
+void AddDebugLine(std::vector<Vertex>& out, const DebugLine& line, Vector3 eye, float pixel, bool orthographic) {
+  const Vector3 along = line.end - line.start;
+  if (along.SqrMagnitude() < 1e-12f) return;
+  auto side = [&](Vector3 p) {
+    const float width = orthographic ? pixel : pixel * Vector3::Distance(eye, p);
+    return Vector3::Cross(along, eye - p).Normalized() * (width * 0.5f);
+  };
+  const Vector3 s0 = side(line.start), s1 = side(line.end);
+  const Vertex a = Gl::MakeVertex(line.start - s0, {0, 0}, line.color);
+  const Vertex b = Gl::MakeVertex(line.start + s0, {0, 1}, line.color);
+  const Vertex c = Gl::MakeVertex(line.end - s1, {1, 0}, line.color);
+  const Vertex d = Gl::MakeVertex(line.end + s1, {1, 1}, line.color);
+  out.insert(out.end(), {a, b, d, a, d, c});
+}
+
 }  // namespace
 
 GlBackend::GlBackend() = default;
@@ -451,6 +468,20 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Item& item : transparent) draw(item);
+  // Debug lines last, two pixels wide: those with a depth test first, then those drawn over all.
+  if (!scene.DebugLines().empty()) {
+    const bool ortho = camera.Orthographic();
+    const float viewHeight =
+        ortho ? 2 * camera.OrthographicSize() : 2 * std::tan(camera.FieldOfView() * 0.5f * Mathf::Deg2Rad);
+    const float pixel = 2 * viewHeight / static_cast<float>(h);
+    for (const bool depthTest : {true, false}) {
+      for (const DebugLine& line : scene.DebugLines())
+        if (line.depthTest == depthTest) AddDebugLine(stream, line, eye, pixel, ortho);
+      if (!depthTest) glDisable(GL_DEPTH_TEST);
+      drawStream(Surface{Look::Tinted, Color::White(), nullptr}, Matrix4x4::Identity());
+    }
+    glEnable(GL_DEPTH_TEST);
+  }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

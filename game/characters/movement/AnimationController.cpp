@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "game/camera/CameraManager.h"
 #include "game/characters/humans/Human.h"
 #include "game/characters/movement/ClimbingSensors.h"
@@ -636,4 +637,6 @@ void AnimationController::OnAnimatorIK(int) {
   const Engine::Transform* t = transform();
   const float d = Vector3::Distance(t->Position(), lookPos);
   animator->SetLookAtPosition(lookPos + t->Right() * (offset.x * d) + Vector3::Up() * (offset.y * d));
+  const Engine::Transform* head = animator->GetBoneTransform(Engine::HumanBone::Head);
+  Engine::Debug::DrawLine(head ? head->Position() : t->Position(), lookPos, Engine::Color::Blue());
 }

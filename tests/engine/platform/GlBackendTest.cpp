@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -252,6 +253,35 @@ TEST_F(GlFrame, LinesSpritesAndParticlesDrawWhereTheyAre) {
   EXPECT_TRUE(ColorAt(frame, 160 - 62, 120 - 42, Color::Green()));
   EXPECT_TRUE(ColorAt(frame, 160 + 62, 120 - 42, Color::Yellow()));
   EXPECT_TRUE(ColorAt(frame, 160, 120 - 42, Color::Black()));
+}
+
+TEST_F(GlFrame, DebugLinesDrawBehindWhatStandsInFrontUnlessTheyIgnoreDepth) {
+  MakeCamera(Color::Black());
+  MakeCube("Unlit/Color", Color::Red(), {1.5f, 0, 0});
+  RenderSystem::Globals().debugLines = true;
+  auto draw = [] {
+    // Both behind the cube; the upper one is drawn over everything.
+    Debug::DrawLine({-3, 0, 1}, {3, 0, 1}, Color::Blue());
+    Debug::DrawLine({-3, 0.3f, 1}, {3, 0.3f, 1}, Color::Green(), 0, false);
+  };
+  // Lines two pixels wide: one of the rows about each line's centre shows it.
+  auto lineAt = [](const PixelImage& frame, int x, int y, Color want) {
+    for (int row = y - 2; row <= y + 1; ++row)
+      if (Near(TestSupport::WindowTest::At(frame, x, row), want)) return true;
+    return false;
+  };
+  draw();
+  PixelImage frame = Frame();
+  // At 6 units a 60 degree view is 6.93 units tall: 34.6 pixels a unit; the cube is 1.5 units right.
+  EXPECT_TRUE(lineAt(frame, 160 - 60, 120, Color::Blue()));
+  EXPECT_FALSE(lineAt(frame, 160 + 62, 120, Color::Blue()));
+  EXPECT_TRUE(ColorAt(frame, 160 + 62, 120, Color::Red()));
+  EXPECT_TRUE(lineAt(frame, 160 - 60, 120 + 10, Color::Green()));
+  EXPECT_TRUE(lineAt(frame, 160 + 62, 120 + 10, Color::Green()));
+  EXPECT_TRUE(ColorAt(frame, 160 - 60, 120 + 30, Color::Black()));
+  // Without a duration they are gone the frame after.
+  frame = Frame();
+  EXPECT_FALSE(lineAt(frame, 160 - 60, 120, Color::Blue()));
 }
 
 TEST_F(GlFrame, AMaterialsProgressCutsALineAtThatShareOfItsLength) {

@@ -268,3 +268,26 @@ TEST(TrailRendererTest, RecordsMovementAndForgetsOldPoints) {
   trail->Clear();
   EXPECT_EQ(trail->PositionCount(), 0);
 }
+
+TEST(DebugLines, KeptOnlyWhileSwitchedOnAndUntilDrawnPastTheirDuration) {
+  TestWorld tw;
+  RenderSystem* render = RenderSystem::Current();
+  ASSERT_NE(render, nullptr);
+  Debug::DrawLine({0, 0, 0}, {1, 0, 0});
+  EXPECT_TRUE(render->DebugLines().empty());  // off by default: nothing is kept
+
+  render->Settings().debugLines = true;
+  Debug::DrawLine({0, 0, 0}, {1, 0, 0}, Color::Blue());
+  Debug::DrawLine({0, 0, 0}, {0, 1, 0}, Color::Red(), 0.5f, false);
+  ASSERT_EQ(render->DebugLines().size(), 2u);
+  EXPECT_EQ(render->DebugLines()[0].color, Color::Blue());
+  EXPECT_FALSE(render->DebugLines()[1].depthTest);
+  // A line without a duration lasts one frame; the other its half second of game time.
+  tw.Frames(1, 0.1f);
+  ASSERT_EQ(render->DebugLines().size(), 1u);
+  EXPECT_EQ(render->DebugLines()[0].color, Color::Red());
+  tw.Seconds(0.3f, 0.1f);
+  EXPECT_EQ(render->DebugLines().size(), 1u);
+  tw.Seconds(0.2f, 0.1f);
+  EXPECT_TRUE(render->DebugLines().empty());
+}

@@ -15,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
 #include "game/characters/humans/Human.h"
 #include "game/characters/movement/AnimationController.h"
 #include "game/characters/player/PlayerManager.h"
@@ -511,6 +512,13 @@ TEST_F(AnimatorDriving, TheLookPointMovesByTheAimOffsetScaledByTheDistance) {
     EXPECT_EQ(controller->lookPos, p);
     EXPECT_EQ(animator->GetLookAtPosition(), p);
   }
+  // With debug lines on, a blue line runs to the look point.
+  Engine::RenderSystem::Current()->Settings().debugLines = true;
+  controller->OnAnimatorIK(0);
+  const auto& lines = Engine::RenderSystem::Current()->DebugLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].end, target->Position());
+  EXPECT_EQ(lines[0].color, Engine::Color::Blue());
 }
 
 }  // namespace
