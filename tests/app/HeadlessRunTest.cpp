@@ -152,7 +152,7 @@ TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
-TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWalledCarAtRest) {
+TEST(HeadlessRun, TheDriveScriptGetsOutAtRestJumpsOutAtSpeedAndLeavesTheWalledCar) {
   const char* source = std::getenv("VANTAGE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   std::ifstream file(std::string(source) + "/content/data/input/drive.txt");
@@ -160,8 +160,8 @@ TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWall
   std::stringstream text;
   text << file.rdbuf();
   LogCapture log(LogLevel::Debug);
-  RunWith(1, text.str(), 33, LogLevel::Debug);
-  // Where each step first shows in the log, and the fastest the car went before the get-out.
+  RunWith(1, text.str(), 40, LogLevel::Debug);
+  // Where each step first shows in the log, and the fastest the car went before the jump out.
   const auto& entries = log.Entries();
   auto first = [&](std::string_view line, std::size_t from = 0) {
     for (std::size_t i = from; i < entries.size(); ++i)
@@ -170,21 +170,25 @@ TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWall
   };
   const std::size_t button = first("Non Rewarded vehicle");
   const std::size_t in = first("GetIntoParkedCar2");
-  const std::size_t out = first("GetOutToParkedCar2");
-  const std::size_t walledIn = first("GetIntoParkedCar3");
-  const std::size_t walledOut = first("GetOutToParkedCar3");
+  const std::size_t standingOut = first("GetOutToParkedCar2", in);
+  const std::size_t inAgain = first("GetIntoParkedCar2", standingOut);
+  const std::size_t out = first("GetOutToParkedCar2", inAgain);
+  const std::size_t walledIn = first("GetIntoParkedCar3", out);
+  const std::size_t walledOut = first("GetOutToParkedCar3", walledIn);
   ASSERT_LT(walledOut, entries.size());
   EXPECT_LT(button, in);
-  EXPECT_LT(in, out);
-  EXPECT_LT(out, walledIn);
-  EXPECT_LT(walledIn, walledOut);
   // The get-in button walks the hero round to the door: the seat follows a monitor line or more later.
   EXPECT_LT(first("Player inVehicle false, car 'ParkedCar2', camera ThirdPerson on 'CameraTarget'", button), in);
+  // At rest the get-out plays its clip; the hero's animator shows each seat's get-in clip.
+  EXPECT_LT(first("Hero animation: GetIn (get_in)", in), standingOut);
+  EXPECT_LT(first("Hero animation: GetOut (get_out)", standingOut), inAgain);
+  EXPECT_LT(first("Hero animation: GetIn (get_in)", inAgain), out);
   // The walled car's door is blocked: the press seats the hero at once.
   const std::size_t walledPress = first("Non Rewarded vehicle", out);
   EXPECT_EQ(first("Interaction allowed", walledPress), walledPress + 1);
+  EXPECT_LT(first("Hero animation: GetIn (get_in)", walledIn), walledOut);
   float fastest = 0;
-  for (std::size_t i = in; i < out; ++i) {
+  for (std::size_t i = inAgain; i < out; ++i) {
     float kmh = 0;
     int gear = 0;
     if (std::sscanf(entries[i].text.c_str(), "Driving 'ParkedCar2': %f km/h, gear %d", &kmh, &gear) == 2)
@@ -192,6 +196,7 @@ TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWall
   }
   EXPECT_GT(fastest, 15 * 3.6f);
   // Above 15 m/s the get-out is a jump out ending as a ragdoll that stands up again.
+  EXPECT_LT(first("Hero animation: Jump (jump)", out), walledIn);
   bool stoodUp = false;
   for (std::size_t i = out; i < walledIn; ++i) stoodUp = stoodUp || entries[i].text.starts_with("Hero stands up at");
   EXPECT_TRUE(stoodUp);
@@ -203,10 +208,6 @@ TEST(HeadlessRun, TheDriveScriptEntersByTheButtonJumpsOutAtSpeedAndLeavesTheWall
   EXPECT_TRUE(
       log.Contains(LogLevel::Info, "Player inVehicle false, car 'ParkedCar3', camera ThirdPerson on 'CameraTarget'"));
   EXPECT_TRUE(log.Contains(LogLevel::Debug, "GameEventManager: GetOutVehicleEvent 'ParkedCar3'"));
-  // The hero's animator plays the get-in clip at each seat, and the jump out is a jump.
-  EXPECT_LT(first("Hero animation: GetIn (get_in)", in), out);
-  EXPECT_LT(first("Hero animation: Jump (jump)", out), walledIn);
-  EXPECT_LT(first("Hero animation: GetIn (get_in)", walledIn), walledOut);
   // No gate refused a press.
   EXPECT_FALSE(log.Contains(LogLevel::Info, "!Player.isActiveAndEnabled "));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
