@@ -5,6 +5,7 @@
 
 #include "content/scenes/DemoButton.h"
 #include "content/scenes/HeroAnimation.h"
+#include "content/scenes/Slab.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Ragdolls.h"
 #include "engine/animation/Animator.h"
@@ -89,16 +90,6 @@ class PlayerSetUp : public Component {
           controller->FlyInputs.emplace_back(button->gameObject());
   }
 };
-
-GameObject* Slab(const char* name, Vector3 position, Vector3 size, Quaternion rotation = Quaternion::Identity()) {
-  GameObject* go = CreatePrimitive(PrimitiveType::Cube);
-  go->SetName(name);
-  go->transform()->SetPosition(position);
-  go->transform()->SetRotation(rotation);
-  go->transform()->SetLocalScale(size);
-  go->AddComponent<BoxCollider>();
-  return go;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "content/scenes/DemoButton.h"
+#include "content/scenes/Slab.h"
 #include "content/settings/ProjectLayers.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -120,13 +121,9 @@ void BuildShootButtons() {
 }
 
 HitEntity* BuildDummy(const Dummy& d, const Transform* start) {
-  GameObject* post = CreatePrimitive(PrimitiveType::Cube);
-  post->SetName(std::string(d.name) + "Post");
-  post->SetLayer(Layer::SimpleStaticObject);
-  post->transform()->SetPosition(start->TransformPoint(d.at + Vector3{0, kPostHeight / 2, 0}));
-  post->transform()->SetRotation(start->Rotation());
-  post->transform()->SetLocalScale({1.6f, kPostHeight, 1.6f});
-  post->AddComponent<BoxCollider>();
+  Slab(std::string(d.name) + "Post", start->TransformPoint(d.at + Vector3{0, kPostHeight / 2, 0}),
+       {1.6f, kPostHeight, 1.6f}, start->Rotation())
+      ->SetLayer(Layer::SimpleStaticObject);
   GameObject* go = CreatePrimitive(PrimitiveType::Capsule);
   go->SetName(d.name);
   go->SetLayer(Layer::Character);
@@ -146,15 +143,19 @@ HitEntity* BuildDummy(const Dummy& d, const Transform* start) {
 }  // namespace
 
 void RangeMonitor::LateUpdate() {
+  const Game::Weapons::WeaponController* wc = weaponController.Get();
+  const auto* gun = wc ? dynamic_cast<const Game::Weapons::RangedWeapon*>(wc->CurrentWeapon()) : nullptr;
+  now_.clear();
+  for (const auto& ref : dummies) now_.push_back(ref ? static_cast<int>(ref->Health.Current) : -1);
+  now_.push_back(gun ? gun->AmmoInCartridgeCount() : -1);
+  now_.push_back(gun && gun->IsFiniteAmmo ? gun->Reserve() : -1);
+  if (now_ == shown_) return;
+  std::swap(shown_, now_);
   std::string line = "Range:";
   for (const auto& ref : dummies)
     if (const HitEntity* d = ref.Get())
       line += " " + d->gameObject()->Name() + " " + std::to_string(static_cast<int>(d->Health.Current)) + ",";
-  const Game::Weapons::WeaponController* wc = weaponController.Get();
-  const auto* gun = wc ? dynamic_cast<const Game::Weapons::RangedWeapon*>(wc->CurrentWeapon()) : nullptr;
   line += " ammo " + (gun ? gun->AmmoCountText() : std::string("none"));
-  if (line == last_) return;
-  last_ = line;
   Log::Info("{0}", line);
 }
 

@@ -26,7 +26,8 @@ class RangeMonitor : public Engine::Component {
   void LateUpdate() override;
 
  private:
-  std::string last_;
+  // What the last line showed, as numbers, so a frame with no change builds no text.
+  std::vector<int> shown_, now_;
 };
 
 void BuildShootingRange(Engine::GameObject* hero);

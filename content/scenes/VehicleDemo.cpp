@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/scenes/Placeholders.h"
+#include "content/scenes/Slab.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
 #include "engine/audio/AudioClip.h"
@@ -99,16 +100,6 @@ void HeroSensor(GameObject* hero) {
       {"CarAcceleration", StatsList::CarAcceleration, {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f}});
 }
 
-GameObject* Slab(const std::string& name, Vector3 at, Vector3 size, Quaternion rotation, int layer) {
-  GameObject* go = CreatePrimitive(PrimitiveType::Cube);
-  go->SetName(name);
-  go->transform()->SetPositionAndRotation(at, rotation);
-  go->transform()->SetLocalScale(size);
-  go->AddComponent<BoxCollider>();
-  go->SetLayer(layer);
-  return go;
-}
-
 const char* ModeName(Game::Character::Modes::Type type) {
   for (const auto& [name, value] : Game::GlobalComponent::SerialEnum<Game::Character::Modes::Type>::Members())
     if (value == type) return name;
@@ -166,8 +157,8 @@ void BuildVehicleDemo(GameObject* hero) {
     car->SetName("ParkedCar" + std::to_string(i + 1));
     if (auto* body = car->GetComponent<DrivableVehicle>()) body->carName = car->Name();
     if (i == kWalledCar)
-      Slab("DoorWall", car->transform()->TransformPoint({-kDoorWallSide, 1, 0}), {0.3f, 2, 4}, rotation,
-           Layer::SimpleStaticObject);
+      Slab("DoorWall", car->transform()->TransformPoint({-kDoorWallSide, 1, 0}), {0.3f, 2, 4}, rotation)
+          ->SetLayer(Layer::SimpleStaticObject);
   }
   // The walk to a car's door plans on the navigation mesh, which bakes only this layer: an unseen
   // floor under the ground round the parked cars gives it one there.

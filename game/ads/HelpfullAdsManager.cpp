@@ -8,7 +8,8 @@ namespace {
 using Registry = Engine::SceneSingleton<HelpfullAdsManager>;
 }
 
-HelpfullAdsManager* HelpfullAdsManager::Instance() { return Registry::Find(); }
+// Asked every step an empty gun is fired: no scene search when there is none.
+HelpfullAdsManager* HelpfullAdsManager::Instance() { return Registry::Registered(); }
 
 void HelpfullAdsManager::Awake() { Registry::Register(this); }
 void HelpfullAdsManager::OnDestroy() { Registry::Unregister(this); }

@@ -12,7 +12,7 @@ enum class HelpfullAdsType { Heal, Time, Stamina, VehicleRepair, Money, Ammo, Fr
 
 class HelpfullAdsManager : public Engine::Component {
  public:
-  // The registered manager, else the first in the scene, else null.
+  // The manager registered when its object woke; null when none.
   static HelpfullAdsManager* Instance();
 
   std::vector<HelpfullAdsType> offers;

@@ -45,8 +45,7 @@ void RangedWeapon::Init() {
   Weapon::Init();
   if (charactetLayerNumber == -1) {
     charactetLayerNumber = Engine::Layers::NameToLayer("Character");
-    characterLayerMask =
-        charactetLayerNumber >= 0 ? Engine::LayerMask(1u << charactetLayerNumber) : Engine::LayerMask();
+    characterLayerMask = Engine::LayerMask::Of(charactetLayerNumber);
   }
   player = dynamic_cast<Character::Player*>(WeaponOwner());
   if (player) AmmoContainer = AmmoManager::GetContainer(AmmoType);

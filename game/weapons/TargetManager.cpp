@@ -51,7 +51,8 @@ bool CastPast(const Ray& ray, float distance, Engine::LayerMask mask, const HitE
 
 }  // namespace
 
-TargetManager* TargetManager::Instance() { return Registry::Find(); }
+// Asked every step by the animator and the guns: no scene search when there is none.
+TargetManager* TargetManager::Instance() { return Registry::Registered(); }
 
 void TargetManager::Awake() {
   Registry::Register(this);
@@ -130,9 +131,10 @@ CastResult& TargetManager::CastWithRay(HitEntity* owner, const Ray& ray, float m
   // A shot at a car goes on through it to whoever sits inside.
   if (dynamic_cast<Vehicle::VehicleStatus*>(entity)) {
     RaycastHit inside;
-    const Engine::LayerMask characters = Engine::LayerMask(1u << chatacterLayerNumber);
     if (chatacterLayerNumber >= 0 &&
-        Physics::Raycast(Ray(hit.point, ray.direction), inside, VehiclePierceRange, characters) && inside.collider)
+        Physics::Raycast(Ray(hit.point, ray.direction), inside, VehiclePierceRange,
+                         Engine::LayerMask::Of(chatacterLayerNumber)) &&
+        inside.collider)
       if (HitEntity* passenger = inside.collider->gameObject()->GetComponent<HitEntity>()) {
         r.HitPosition = inside.point;
         r.HitEntity = passenger;

@@ -16,6 +16,7 @@ void WeaponManager::OnDestroy() { Registry::Unregister(this); }
 
 void WeaponManager::StartTraceSfx(Engine::Transform* muzzle, Engine::GameObject*, Engine::Vector3 direction,
                                   float length) {
+  if (traces.size() == kKeptTraces) traces.erase(traces.begin());
   traces.push_back({muzzle ? muzzle->Position() : Engine::Vector3::Zero(), direction, length});
 }
 

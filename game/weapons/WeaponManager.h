@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in until the shot visuals land: the scene's weapon-effects manager, which for now counts
-// the tracers it is asked to draw.
+// Stand-in until the shot visuals land: the scene's weapon-effects manager, which for now keeps
+// the last tracers it was asked to draw.
 #include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -18,6 +18,8 @@ class WeaponManager : public Engine::Component {
     Engine::Vector3 from, direction;
     float length = 0;
   };
+  // The latest first-to-last, at most kKeptTraces.
+  static constexpr std::size_t kKeptTraces = 64;
   std::vector<Trace> traces;
 
   void StartTraceSfx(Engine::Transform* muzzle, Engine::GameObject* tracer, Engine::Vector3 direction, float length);

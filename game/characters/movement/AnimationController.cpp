@@ -440,11 +440,7 @@ void AnimationController::Reset() {
   if (Game::Character::SurfaceSensor* sensor = SurfaceSensor.Get()) sensor->SetAboveGround(true);
   // Without the stop procedure, but the flight's holds and drag go back: a restart after a ragdoll
   // or a resurrection takes them again.
-  if (Game::Character::Human* p = player.Get()) {
-    if (flightHoldsCollInvul) p->SetRDCollInvul(false);
-    if (flightHoldsExpInvul) p->SetRDExpInvul(false);
-  }
-  flightHoldsCollInvul = flightHoldsExpInvul = false;
+  ReleaseFlightHolds(true, true);
   if (IsSuperFlying) ResetDrag();
   IsSuperFlying = false;
   Move(input);

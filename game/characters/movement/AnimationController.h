@@ -16,6 +16,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
+#include "engine/core/math/Mathf.h"
 #include "engine/core/math/Vector.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "game/characters/movement/AnimState.h"
@@ -322,8 +323,7 @@ class AnimationController : public Engine::Component,
   void UpdateAnimator();
   // The run cycle's phase in [0, 1], shifted by the leg offset.
   static float RunCycle(float normalizedTime, float legOffset) {
-    const float shifted = normalizedTime + legOffset;
-    return std::clamp(shifted - std::floor(shifted), 0.0f, 1.0f);
+    return Engine::Mathf::Repeat(normalizedTime + legOffset, 1.0f);
   }
   // Someone tagged "Player" or "Robot" within 4 m in front, at shooting height.
   bool HasRobotInFront() const;
@@ -437,6 +437,8 @@ class AnimationController : public Engine::Component,
   void SetUpAnimator();
   void ComputeParameterIds();
   void UpdateMeleeParameters(Engine::Animator& animator, const Game::Character::AttackState* attack);
+  // Gives back the knock-down protection the flight took, and no other holder's.
+  void ReleaseFlightHolds(bool collision, bool explosion);
   // Whether the player swims; false for anyone else.
   bool PlayerSwims() const;
 };

@@ -29,11 +29,6 @@ constexpr float kOverTheEdge = 1 / 1.5f;
 constexpr float kOverTheEdgeTime = 0.2f;
 constexpr float kObstacleTurnTime = 0.3f;
 constexpr float kObstacleSearchDistance = 3;
-
-Vector3 NormalizedOrZero(Vector3 v) {
-  const float m = v.Magnitude();
-  return m > 1e-5f ? v / m : Vector3::Zero();
-}
 }  // namespace
 
 void AnimationController::SetHasWall(bool value) {
@@ -109,7 +104,7 @@ void AnimationController::FaceWall(const std::vector<Engine::ContactPoint>& cont
     if (IsClimbAngle(contact.normal)) WallNormal += contact.normal;
   }
   if (WallNormal.SqrMagnitude() < 1e-10f || !hasWall()) return;
-  WallNormal = NormalizedOrZero(WallNormal);
+  WallNormal = WallNormal.Normalized();
   Engine::Rigidbody* body = rbody.Get();
   Engine::Transform* turned = body ? body->transform() : transform();
   turned->SetRotation(Quaternion::LookRotation(-WallNormal, Vector3::Up()));
@@ -140,7 +135,7 @@ void AnimationController::CheckForObstacles() {
     climbVelocity = advancedSettings.climbVelocityLow;
     climbTriggerHash = ClimbLowHash;
   }
-  const Vector3 facing = NormalizedOrZero({-obstacle.WallNormal.x, 0, -obstacle.WallNormal.z});
+  const Vector3 facing = Vector3(-obstacle.WallNormal.x, 0, -obstacle.WallNormal.z).Normalized();
   const float yaw =
       facing.SqrMagnitude() > 0 ? Quaternion::LookRotation(facing).EulerAngles().y : transform()->EulerAngles().y;
   Tweener::Instance()->RotateTo(transform(), Quaternion::Euler(0, yaw, 0), kObstacleTurnTime, nullptr);

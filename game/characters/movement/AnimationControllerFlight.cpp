@@ -23,15 +23,6 @@ using AnimState = Game::Character::CharacterController::AnimState;
 using Engine::Quaternion;
 using Engine::Vector3;
 
-namespace {
-constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
-
-Vector3 NormalizedOrZero(Vector3 v) {
-  const float m = v.Magnitude();
-  return m > 1e-5f ? v / m : Vector3::Zero();
-}
-}  // namespace
-
 // ---- the toggle ------------------------------------------------------------------------------
 
 void AnimationController::ManageSuperFlying() {
@@ -72,13 +63,8 @@ void AnimationController::StartSuperFlying() {
 
 void AnimationController::StopSuperFlying() {
   ResetDrag();
-  resetNearWalls = true;
-  collisionNormal = Vector3::Zero();
-  if (Game::Character::Human* p = player.Get()) {
-    if (flightHoldsCollInvul) p->SetRDCollInvul(false);
-    if (flightHoldsExpInvul) p->SetRDExpInvul(false);
-  }
-  flightHoldsCollInvul = flightHoldsExpInvul = false;
+  ResetCollisionNormal();
+  ReleaseFlightHolds(true, true);
   FlyInputsCDstart = SwitchButtonsState(FlyInputs, FlyInputsCDstart, FlyInputsCD);
   IsSuperFlying = false;
   StopSuperFlyEvent.Invoke();
@@ -131,18 +117,26 @@ void AnimationController::ResetCollisionNormal() {
   resetNearWalls = true;
 }
 
+void AnimationController::ReleaseFlightHolds(bool collision, bool explosion) {
+  Game::Character::Human* p = player.Get();
+  if (collision && flightHoldsCollInvul) {
+    if (p) p->SetRDCollInvul(false);
+    flightHoldsCollInvul = false;
+  }
+  if (explosion && flightHoldsExpInvul) {
+    if (p) p->SetRDExpInvul(false);
+    flightHoldsExpInvul = false;
+  }
+}
+
 void AnimationController::SetCollisionInvulStatus(bool status) {
   RDCollInvulOnFly = status;
-  if (status || !flightHoldsCollInvul) return;
-  if (Game::Character::Human* p = player.Get()) p->SetRDCollInvul(false);
-  flightHoldsCollInvul = false;
+  if (!status) ReleaseFlightHolds(true, false);
 }
 
 void AnimationController::SetExplosionInvulStatus(bool status) {
   RDExpInvulOnFly = status;
-  if (status || !flightHoldsExpInvul) return;
-  if (Game::Character::Human* p = player.Get()) p->SetRDExpInvul(false);
-  flightHoldsExpInvul = false;
+  if (!status) ReleaseFlightHolds(false, true);
 }
 
 void AnimationController::UpdatePlayerStats() {
@@ -207,11 +201,7 @@ void AnimationController::SuperFlyMovement(Vector3 lookDelta) {
   if (flyNearWalls) {
     turnAnimMult = -1;
     const float into = Vector3::Dot(camForward, collisionNormal);
-    if (into < 0 && stick.y > 0) {
-      const float sqr = collisionNormal.SqrMagnitude();
-      if (sqr >= kEpsilon) camForward = camForward - collisionNormal * (into / sqr);
-      camForward = NormalizedOrZero(camForward);
-    }
+    if (into < 0 && stick.y > 0) camForward = Vector3::ProjectOnPlane(camForward, collisionNormal).Normalized();
   } else {
     turnAnimMult = 1;
     targetRotation = Quaternion::Euler(angles.x, angles.y, 0);
@@ -262,7 +252,7 @@ void AnimationController::SetGliding(bool on) {
   velocity.z = 0;
   const Engine::Rigidbody* body = rbody.Get();
   const Vector3 forward = (body ? body->Rotation() : transform()->Rotation()) * Vector3::Forward();
-  velocity += NormalizedOrZero({forward.x, 0, forward.z}) * superheroAirSpeed +
+  velocity += Vector3(forward.x, 0, forward.z).Normalized() * superheroAirSpeed +
               Vector3{input.camMove.x, 0, input.camMove.z} * superheroFastAirSpeed;
 }
 

@@ -276,7 +276,7 @@ void AnimationController::OnCollisionEnter(const Engine::Collision& collision) {
   if (IsSuperFlying && (other->Layer() == ComplexObjectsLH || other->Layer() == SimpleObjectsLH)) {
     // The impulse points away from the building: the flight slides along the face it touched.
     const Vector3 impulse = collision.Impulse();
-    collisionNormal = impulse.Magnitude() < 1e-5f ? Vector3::Zero() : impulse.Normalized();
+    collisionNormal = impulse.Normalized();
   }
   if (ropeState != RopeShootState::Flying || collision.ContactCount() == 0) return;
   if (LayerInLayerMask(other->Layer(), WallsLayerMask)) {

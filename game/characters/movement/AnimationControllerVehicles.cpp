@@ -39,10 +39,9 @@ void AnimationController::GetInOutVehicle(VehicleType vehicleType, bool isGettin
     animator->SetTrigger(GetOutVehicleHash1);
     animator->SetBool(ForceGetVehicleHash, force);
   }
-  const float delay = ExitDelay(*animator, BaseLayer, ExitTimeMultipler);
   if (!isGettingIn && animator->gameObject()->ActiveInHierarchy()) {
     isGetinOutState = true;
-    ExitAnimEndDelay(delay);
+    ExitAnimEndDelay(ExitDelay(*animator, BaseLayer, ExitTimeMultipler));
   }
 }
 

@@ -60,13 +60,6 @@ Vector3 SafeNormalized(Vector3 v) {
 
 CameraManager* Cameras() { return CameraManager::Instance(); }
 
-// A scene without on-screen controls (a tool, a test) has no sub-panel to show.
-void ShowCharacterSubPanel(int index) {
-  try {
-    UI::Controls::SetControlsSubPanel(UI::ControlsType::Character, index);
-  } catch (const Engine::MissingReferenceError&) {}
-}
-
 }  // namespace
 
 Player::Player() = default;
@@ -333,15 +326,16 @@ void Player::OnDieAction(bool notDie) {
     eventName = "Player_Died";
   }
   // Without a death manager the player stands up at its start point a little later.
-  if (!deaths)
-    Invoke("ResurrectAtStart", ResurrectDelay, [this] {
-      transform()->SetParent(nullptr);
-      transform()->SetPosition(startPoint);
-      Resurrect();
-    });
+  if (!deaths) Invoke("ResurrectAtStart", ResurrectDelay, [this] { ResurrectAtStart(); });
   LogAdEvent(eventName);
   Engine::Log::Info("Player is now dead");
   if (Ads::KovrinAdManager* front = Ads::KovrinAdManager::Instance()) front->ShowInterstatialAd(eventName);
+}
+
+void Player::ResurrectAtStart() {
+  transform()->SetParent(nullptr);
+  transform()->SetPosition(startPoint);
+  Resurrect();
 }
 
 void Player::OnDieSpecific() {
@@ -411,7 +405,7 @@ void Player::Resurrect() {
     if (CameraMode* current = cams->GetCurrentCameraMode()) current->Reset();
   }
   ResetMoveState();
-  ShowCharacterSubPanel(0);
+  UI::Controls::SetControlsSubPanelIfPresent(UI::ControlsType::Character, 0);
   if (PlayerSurfaceSensor* sensor = Sensor()) sensor->Reset();
   if (ac) ac->ResetCollisionNormal();
   LogAdEvent("Player_Resurrected");
@@ -521,7 +515,8 @@ void Player::SetParameterMode(const std::string& name) {
 }
 
 void Player::ApplyMoveState(MoveState prev) {
-  if (auto panel = SubPanelAfter(prev, state, Enabled())) ShowCharacterSubPanel(*panel);
+  if (auto panel = SubPanelAfter(prev, state, Enabled()))
+    UI::Controls::SetControlsSubPanelIfPresent(UI::ControlsType::Character, *panel);
   if (const ::AnimationController* ac = animController.Get())
     if (auto nearWallsMode = NearWallsMode(ac->flyNearWalls)) SetParameterMode(*nearWallsMode);
   if (state == prev) return;

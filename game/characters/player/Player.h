@@ -17,6 +17,7 @@
 #include "engine/core/math/Vector.h"
 #include "game/camera/input/InputFilter.h"
 #include "game/characters/humans/Human.h"
+#include "game/characters/player/PlayerDieManager.h"
 #include "game/characters/player/PlayerMoveStates.h"
 #include "game/characters/player/PlayerStamina.h"
 #include "game/characters/stats/StatsManager.h"
@@ -72,8 +73,8 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
   // landing does anything.
   static constexpr float FallEffectGrace = 5;
   static constexpr float SuperheroLandingGrace = 2;
-  // Without a death manager the player stands up again at its start point this much later.
-  static constexpr float ResurrectDelay = 3;
+  // Without a death manager the player stands up again at its start point as much later.
+  static constexpr float ResurrectDelay = PlayerDieManager::ResurrectDelay;
   static constexpr const char* TooHighText = "You are too hight. \u0421ome down!";
 
   Player();
@@ -161,6 +162,8 @@ class Player : public Human, public PlayerStamina, public PlayerMoveStates {
   void OnDie() override;
   void OnDieAction(bool notDie);
   void Resurrect() override;
+  // Unparented and resurrected at startPoint.
+  void ResurrectAtStart();
   void ResetRagdoll();
 
   // The movement step's parts.

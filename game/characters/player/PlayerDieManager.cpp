@@ -23,11 +23,7 @@ void PlayerDieManager::OnPlayerDie() {
     hub->SwitchInOutVehicleButtons(false, false, false);
   Invoke("Resurrect", ResurrectDelay, [this] {
     const PlayerManager* players = PlayerManager::Instance();
-    if (Player* player = players ? players->CurrentPlayer() : nullptr) {
-      player->transform()->SetParent(nullptr);
-      player->transform()->SetPosition(player->startPoint);
-      player->Resurrect();
-    }
+    if (Player* player = players ? players->CurrentPlayer() : nullptr) player->ResurrectAtStart();
     deadEventTriggered = false;
     dieInCar = false;
     PlayerResurrectEvent.Invoke(Engine::Time::GameTime());

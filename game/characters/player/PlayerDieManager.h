@@ -8,7 +8,7 @@ namespace Game::Character {
 
 class PlayerDieManager : public Engine::Component {
  public:
-  // Seconds from the death to the resurrection.
+  // Seconds from the death to the resurrection; the player's own fallback waits as long.
   static constexpr float ResurrectDelay = 3;
 
   // The registered manager, else the first in the scene, else null.

@@ -70,19 +70,6 @@ void CameraTargetsPlayer(Player* p) {
   if (CameraManager* cams = CameraManager::Instance()) cams->SetCameraTarget(p->OnFootCameraTarget());
 }
 
-// A scene without on-screen controls (a tool, a test) has no panel to show.
-void ShowCharacterSubPanel(int index) {
-  try {
-    UI::Controls::SetControlsSubPanel(UI::ControlsType::Character, index);
-  } catch (const Engine::MissingReferenceError&) {}
-}
-
-void ShowCharacterPanel() {
-  try {
-    UI::Controls::SetControlsByType(UI::ControlsType::Character);
-  } catch (const Engine::MissingReferenceError&) {}
-}
-
 // The walk to a door: the player's own step walks it there and then calls the shared get-in.
 void WalkTo(Player* p, Transform* point) {
   p->MoveToCar = true;
@@ -248,7 +235,7 @@ void PlayerInteractionsManager::InteractionWithVehicle() {
   }
   RemoveObstacles();
   Log::Info("Interaction allowed");
-  SeatPlayer(v, false);
+  SeatPlayer(v);
 }
 
 void PlayerInteractionsManager::AnimalInteraction() {
@@ -257,10 +244,10 @@ void PlayerInteractionsManager::AnimalInteraction() {
   // The animal triggers of the movement controller come with riding.
   RemoveObstacles();
   Log::Info("Interaction allowed with animal");
-  SeatPlayer(v, true);
+  SeatPlayer(v);
 }
 
-void PlayerInteractionsManager::SeatPlayer(DrivableVehicle* v, bool animal) {
+void PlayerInteractionsManager::SeatPlayer(DrivableVehicle* v) {
   Character::Player* p = Player();
   if (!p) return;
   Vehicle::DummyDriver* dummy = v->GetComponentInChildren<Vehicle::DummyDriver>(true);
@@ -274,7 +261,6 @@ void PlayerInteractionsManager::SeatPlayer(DrivableVehicle* v, bool animal) {
   p->transform()->SetParent(v->transform());
   p->GetInOutVehicle(true, forceEnter, v, false);
   if (Vehicle::VehicleController* controller = v->controller.Get()) controller->Animate(v);
-  (void)animal;
   ClearNearestVehicle();
   SwitchInOutVehicleButtons(false, true, true);
   if (dummy) dummy->InitOutOfVehicle(forceEnter, p, v->GetVehicleType() == VehicleType::Motorbike);
@@ -482,7 +468,7 @@ void PlayerInteractionsManager::GetOutFromVehicle(bool isRaggdol, bool dying) {
   }
   CameraToStartMode();
   if (!isRaggdol) CameraTargetsPlayer(p);
-  ShowCharacterSubPanel(0);
+  UI::Controls::SetControlsSubPanelIfPresent(UI::ControlsType::Character, 0);
   v->GetOut();
   if (v->IsAbleToEnter()) SwitchInOutVehicleButtons(true, false, true);
   outFromCar = true;
@@ -568,7 +554,7 @@ void PlayerInteractionsManager::InstantExitVehicle() {
   p->ResetRotation();
   CameraToStartMode();
   CameraTargetsPlayer(p);
-  ShowCharacterPanel();
+  UI::Controls::SetControlsByTypeIfPresent(UI::ControlsType::Character);
   v->GetOut();
   inVehicle = false;
   outFromCar = true;

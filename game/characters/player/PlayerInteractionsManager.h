@@ -175,7 +175,7 @@ class PlayerInteractionsManager : public Engine::Component {
   void GetInOutMoto(bool isIn, bool isRagdoll, bool dying);
   void GetInOutHelicopter(bool isIn, bool dying);
   // The shared steps of InteractionWithVehicle and AnimalInteraction after their first lines.
-  void SeatPlayer(Vehicle::DrivableVehicle* vehicle, bool animal);
+  void SeatPlayer(Vehicle::DrivableVehicle* vehicle);
   Engine::Routine Teleport(Engine::Vector3 position, Engine::Quaternion rotation);
   void SetButton(Engine::GameObject* button, bool visible);
 };

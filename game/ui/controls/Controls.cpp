@@ -57,4 +57,16 @@ void Controls::SetControlsSubPanel(ControlsType type, int index) {
   ControlsPanelManager::Instance().SwitchSubPanel(type, index);
 }
 
+void Controls::SetControlsByTypeIfPresent(ControlsType type) {
+  try {
+    SetControlsByType(type);
+  } catch (const Engine::MissingReferenceError&) {}
+}
+
+void Controls::SetControlsSubPanelIfPresent(ControlsType type, int index) {
+  try {
+    SetControlsSubPanel(type, index);
+  } catch (const Engine::MissingReferenceError&) {}
+}
+
 }  // namespace Game::UI

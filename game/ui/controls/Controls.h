@@ -31,6 +31,9 @@ class Controls : public Engine::Component {
   static void SetControlsByVehicle(Vehicle::VehicleType type);
   static void SetControlsByType(ControlsType type);
   static void SetControlsSubPanel(ControlsType type, int index);
+  // The same, doing nothing in a scene without on-screen controls (a tool, a test).
+  static void SetControlsByTypeIfPresent(ControlsType type);
+  static void SetControlsSubPanelIfPresent(ControlsType type, int index);
 
   // The panel kind of a vehicle kind, or nothing.
   static std::optional<ControlsType> ControlsOfVehicle(Vehicle::VehicleType type);
