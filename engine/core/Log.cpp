@@ -37,6 +37,30 @@ std::string_view LogLevelName(LogLevel level) {
   return "?";
 }
 
+std::string EscapeForLog(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7f && b != '\\') {
+      out.push_back(c);
+    } else {
+      out += "\\x";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
+std::string NameForLog(std::string_view name, std::size_t maxLength) {
+  if (name.empty() || name.size() >= maxLength) return "?";
+  for (char c : name)
+    if (c <= ' ' || c > '~') return "?";
+  return std::string(name);
+}
+
 int Log::AddSink(Sink sink) {
   auto& s = State();
   std::lock_guard lock(s.mutex);

@@ -15,6 +15,13 @@ enum class LogLevel : std::uint8_t { Debug = 0, Info = 1, Warning = 2, Error = 3
 
 std::string_view LogLevelName(LogLevel level);
 
+// Bytes from outside data, made safe for one log line: printable ASCII stays, every other byte is
+// written as \xNN, so a NUL cannot cut the line nor an escape sequence reach the terminal.
+std::string EscapeForLog(std::string_view bytes);
+// A name read from a file as a log shows it: the name when it is printable ASCII without spaces
+// and shorter than maxLength, else "?" (a name is no place for a dump of a hostile file).
+std::string NameForLog(std::string_view name, std::size_t maxLength = 40);
+
 struct LogEntry {
   LogLevel level;
   std::string text;

@@ -162,14 +162,29 @@ bool DataFolder::Exists(std::string_view relativePath) {
   return fs::exists(Path() / fs::path(relativePath), ec);
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* error) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* error, std::uint64_t maxBytes) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) {
     // A missing file is an ordinary answer, not an error.
     if (errno != ENOENT) SetError(error, ErrnoText(errno));
     return std::nullopt;
   }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    SetError(error, ErrnoText(errno));
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    SetError(error, "it is not a regular file");
+    return std::nullopt;
+  }
+  auto overCap = [&] {
+    SetError(error, "it is larger than the " + std::to_string(maxBytes) + "-byte cap for such a file");
+    return std::nullopt;
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return overCap();
   std::string text;
+  text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -179,7 +194,9 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* erro
       return std::nullopt;
     }
     if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
+    // The file may grow while it is read.
+    if (text.size() + static_cast<std::size_t>(n) > maxBytes) return overCap();
+    text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
 }

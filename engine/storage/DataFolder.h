@@ -1,6 +1,7 @@
 #pragma once
 // The application's persistent data folder: where the preference store, screenshots and files the
 // game writes live. Paths given to it are relative to the folder and may not leave it.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ class DataFolder {
 
 // The atomic write that DataFolder uses, for any full path.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text, std::string* error = nullptr);
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr);
+// Every reader of outside data reads through this. It opens regular files only, without blocking
+// (a FIFO or a device in a file's place would hang the start), and refuses a file over maxBytes
+// with the cap in the error. A missing file gives nothing and no error; any other failure gives
+// nothing and the reason.
+inline constexpr std::uint64_t kDefaultReadCap = 64ull << 20;
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr,
+                                         std::uint64_t maxBytes = kDefaultReadCap);
 
 }  // namespace Engine

@@ -25,6 +25,15 @@ TEST(Log, BadFormatIsReportedNotThrown) {
   EXPECT_NE(capture.Entries()[0].text.find("format error"), std::string::npos);
 }
 
+TEST(Log, OutsideBytesAreEscapedAndNamesFallBackToAQuestionMark) {
+  EXPECT_EQ(EscapeForLog(std::string("a\0b\x1b[2J\n\xfe\\", 10)), "a\\x00b\\x1b[2J\\x0a\\xfe\\x5c");
+  EXPECT_EQ(EscapeForLog("plain text {0}"), "plain text {0}");
+  EXPECT_EQ(NameForLog("rewarded"), "rewarded");
+  for (std::string bad :
+       {std::string(), std::string("two words"), std::string("esc\x1b"), std::string("line\n"), std::string(40, 'k')})
+    EXPECT_EQ(NameForLog(bad), "?") << EscapeForLog(bad);
+}
+
 TEST(Log, MinimumLevelFilters) {
   LogCapture capture(LogLevel::Warning);
   Log::Info("quiet");

@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Engine;
@@ -91,6 +92,30 @@ TEST_F(DataFolderTest, AMissingFileReadsAsNothingWithoutAnError) {
   EXPECT_EQ(DataFolder::ReadText("absent.json"), std::nullopt);
   EXPECT_FALSE(DataFolder::Exists("absent.json"));
   EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+}
+
+// What stands in a file's place decides whether the read answers at once: a FIFO must not block
+// the start, and a file past its cap is refused before it is read into memory.
+TEST_F(DataFolderTest, OnlyRegularFilesWithinTheCapAreRead) {
+  fs::create_directories(data / "dir.json");
+  ASSERT_EQ(::mkfifo((data / "fifo.json").c_str(), 0600), 0);
+  ASSERT_TRUE(DataFolder::WriteText("big.json", std::string(2000, 'x')));
+  ASSERT_TRUE(DataFolder::WriteText("small.json", "{}"));
+  struct Case {
+    const char* name;
+    std::uint64_t cap;
+    bool read;
+    const char* error;
+  };
+  for (const Case& c : {Case{"dir.json", kDefaultReadCap, false, "it is not a regular file"},
+                        Case{"fifo.json", kDefaultReadCap, false, "it is not a regular file"},
+                        Case{"big.json", 1999, false, "it is larger than the 1999-byte cap for such a file"},
+                        Case{"big.json", 2000, true, ""}, Case{"small.json", kDefaultReadCap, true, ""}}) {
+    std::string error;
+    auto text = ReadWholeFile(data / c.name, &error, c.cap);
+    EXPECT_EQ(text.has_value(), c.read) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
 }
 
 TEST_F(DataFolderTest, PathsThatLeaveTheFolderAreRefused) {
