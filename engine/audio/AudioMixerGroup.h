@@ -1,5 +1,6 @@
 #pragma once
 // Named mixer groups ("Master", "Music", "Effects"), defined by content; a source's group scales it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,11 @@ class AudioMixer {
   AudioMixerGroup* Find(std::string_view name) const;
   // A new group; a parent must be defined first. Null with the reason when refused.
   AudioMixerGroup* Define(std::string name, float volume, std::string_view parent, std::string& reason);
-  // Adds the groups of a mixer file; false with the reason at the first bad entry.
+  // A mixer file names a handful of groups.
+  static constexpr std::uint64_t kMaxFileBytes = 64u << 10;
+
+  // Adds the groups of a mixer file; false with the reason, adding none, at the first bad entry.
+  // A volume is a number from 0 to 1.
   bool Load(std::string_view json, std::string& reason);
   const std::vector<std::unique_ptr<AudioMixerGroup>>& Groups() const { return groups_; }
 

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/storage/DataFolder.h"
 #include "engine/storage/TextResources.h"
 
 namespace Engine {
@@ -21,9 +22,12 @@ void SilentBackend::Sync(std::span<const AudioVoice> voices) {
 
 AudioSystem::AudioSystem(World& world) : world_(world), backend_(std::make_unique<SilentBackend>()) {
   world_.applicationPaused.Add([this](bool paused) { SetApplicationPaused(paused); }, this);
-  if (auto text = TextResources::Load("data/sounds/mixer.json")) {
+  constexpr const char* kMixerFile = "data/sounds/mixer.json";
+  if (auto file = TextResources::Locate(kMixerFile)) {
     std::string reason;
-    if (!mixer_.Load(*text, reason)) Log::Error("audio: data/sounds/mixer.json: {0}", reason);
+    auto text = ReadWholeFile(*file, &reason, AudioMixer::kMaxFileBytes);
+    if (!text || !mixer_.Load(*text, reason))
+      Log::Error("audio: {0}: {1}; no mixer groups", kMixerFile, reason.empty() ? "cannot be read" : reason);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/vendor/AdScript.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,14 @@ constexpr std::size_t kMaxNetworkName = 64;
 constexpr double kMaxRevenue = 1000;
 
 const std::array<const char*, 6> kFieldNames{"outcomes", "loadDelay", "displayError", "reward", "countdown", "revenue"};
+
+// The network's name is shown on the ad and written to the log: printable ASCII, spaces allowed.
+bool PrintableName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxNetworkName) return false;
+  for (char c : name)
+    if (c < ' ' || c > '~') return false;
+  return true;
+}
 
 bool ReadSeconds(const Json& value, float& out) {
   if (!value.is_number()) return false;
@@ -74,13 +83,13 @@ std::optional<std::string> ReadFormat(const Json& in, FormatScript& out) {
         return "\"revenue\" must be 0 to 1000";
       out.revenue = value.get<double>();
     } else if (key == "network") {
-      if (!value.is_string() || value.get<std::string>().empty() || value.get<std::string>().size() > kMaxNetworkName)
-        return "\"network\" must be a name of 1 to 64 characters";
+      if (!value.is_string() || !PrintableName(value.get<std::string>()))
+        return "\"network\" must be a name of 1 to 64 printable characters";
       out.network = value.get<std::string>();
     } else {
       std::string known;
       for (const char* n : kFieldNames) known += std::string(" ") + n;
-      return "unknown field \"" + key + "\" (known:" + known + " network)";
+      return "unknown field \"" + NameForLog(key) + "\" (known:" + known + " network)";
     }
   }
   return std::nullopt;
@@ -150,8 +159,8 @@ std::optional<AdScript> AdScript::Parse(std::string_view text, std::string& erro
       }
     }
     if (!known) {
-      error =
-          "unknown entry \"" + key + "\" (known: testMode banner mrec interstitial rewarded appOpen mobileAdsBanner)";
+      error = "unknown entry \"" + NameForLog(key) +
+              "\" (known: testMode banner mrec interstitial rewarded appOpen mobileAdsBanner)";
       return std::nullopt;
     }
   }
@@ -159,9 +168,13 @@ std::optional<AdScript> AdScript::Parse(std::string_view text, std::string& erro
 }
 
 AdScript AdScript::Load() {
-  auto text = DataFolder::ReadText(FileName);
-  if (!text) return Defaults();
+  const std::filesystem::path file = DataFolder::Resolve(FileName);
   std::string error;
+  auto text = file.empty() ? std::nullopt : ReadWholeFile(file, &error, MaxFileBytes);
+  if (!text) {
+    if (!error.empty()) Log::Error("Ad simulation: {0} cannot be read ({1}); the default script runs", FileName, error);
+    return Defaults();
+  }
   if (auto script = Parse(*text, error)) {
     Log::Info("Ad simulation: script {0} read", FileName);
     return *script;

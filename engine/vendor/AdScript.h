@@ -3,6 +3,7 @@
 // display failures, rewards, the countdown and the revenue. Read from vendor/ads.json in the data
 // folder, else the defaults.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ struct FormatScript {
 struct AdScript {
   static constexpr const char* FileName = "vendor/ads.json";
   static constexpr float MaxSeconds = 3600;
+  // Six formats with cycles of 1000 outcomes, one a line, stay well under it.
+  static constexpr std::uint64_t MaxFileBytes = 1u << 20;
 
   // Every load fills and every ad is labelled "Test Ad".
   bool testMode = false;
@@ -37,8 +40,8 @@ struct AdScript {
   static AdScript Defaults();
   // Nothing, and the reason, for text that is not a valid script.
   static std::optional<AdScript> Parse(std::string_view text, std::string& error);
-  // The data folder's script; a missing file gives the defaults, a bad one an error line and the
-  // defaults.
+  // The data folder's script; a missing file gives the defaults, one that cannot be read (not a
+  // regular file, over MaxFileBytes) or is bad gives one error line and the defaults.
   static AdScript Load();
 };
 

@@ -44,7 +44,7 @@ std::optional<AdsIds> AdsIds::Parse(std::string_view text, std::string& error) {
     for (const auto& f : kFields)
       if (key == f.first) field = &f;
     if (!field) {
-      error = "unknown entry \"" + (Plain(key) && key.size() < 40 ? key : std::string("?")) + "\"";
+      error = "unknown entry \"" + Engine::NameForLog(key) + "\"";
       return std::nullopt;
     }
     if (!value.is_string() || value.get<std::string>().size() > MaxLength || !Plain(value.get<std::string>())) {

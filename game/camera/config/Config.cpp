@@ -1,6 +1,7 @@
 #include "game/camera/config/Config.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -22,6 +23,16 @@ using GlobalComponent::GeneralObject;
 using Map = Dictionary<std::string, GeneralObject>;
 
 namespace {
+
+// Far above any file that Serialize writes or a person edits, and low enough that a hostile one
+// cannot hold up the start for long.
+constexpr std::uint64_t kMaxFileBytes = 4ull << 20;
+
+// The one error of a refused parameter file.
+bool Refuse(const std::string& source, std::string_view why) {
+  Engine::Log::Error("{0}: {1}; the built-in camera parameters are used", source, why);
+  return false;
+}
 
 template <class P>
 const P* As(const Param* p, ConfigValue kind, std::string_view key) {
@@ -114,7 +125,16 @@ void Config::DeleteMode(std::string_view name) {
 }
 
 void Config::RefreshResourceAsset() {
-  ResourceAsset = Engine::TextResources::Load(ResourceDirRel() + KindName() + ".json");
+  const std::string relative = ResourceDirRel() + KindName() + ".json";
+  // Empty when there is none, so the search runs once.
+  ResourceAsset = std::string();
+  const auto file = Engine::TextResources::Locate(relative);
+  if (!file) return;
+  std::string error;
+  if (auto text = Engine::ReadWholeFile(*file, &error, kMaxFileBytes))
+    ResourceAsset = std::move(*text);
+  else if (!error.empty())
+    Refuse(relative, "cannot be read: " + error);
 }
 
 // ---- reads
@@ -244,8 +264,13 @@ void Config::Serialize(const std::string& path) const {
 }
 
 void Config::Deserialize(const std::string& path) {
-  std::optional<std::string> text = Utils::IO::ReadTextFile(path);
+  std::string error;
+  std::optional<std::string> text = Engine::ReadWholeFile(path, &error, kMaxFileBytes);
   std::string source = path;
+  if (!text && !error.empty()) {
+    Refuse(source, "cannot be read: " + error);
+    return;
+  }
   if (!text || text->empty()) {
     if (!ResourceAsset) RefreshResourceAsset();
     text = ResourceAsset;
@@ -260,43 +285,51 @@ bool Config::ApplyFile(const std::string& text, const std::string& source) {
   try {
     root = GlobalComponent::SolvaneSerializier::JSONDeserialize(text);
   } catch (const GlobalComponent::JsonParseError& e) {
-    Engine::Log::Error("{0}: {1}", source, e.what());
-    return false;
+    return Refuse(source, Engine::EscapeForLog(e.what()));
   }
   const Map* modes = root.As<Map>();
-  if (!modes) return false;
-  auto bad = [&](const std::string& where, const char* why) {
-    Engine::Log::Error("{0}: {1}: {2}; the rest of the file is ignored", source, where, why);
-    return false;
+  if (!modes) return Refuse(source, "not a map of parameter modes");
+  // Read into copies and keep them only when the whole file is good: a refused file leaves the
+  // tables as they were, never half of it applied.
+  OrderedTable<ParamTable> params;
+  for (const auto& [mode, table] : Params) CopyParams(table, params[mode]);
+  OrderedTable<float> transitions = Transitions;
+  auto bad = [&](std::string_view where, std::string_view why) {
+    return Refuse(source, fmt::format("{0}: {1}", where, why));
   };
   for (const auto& [name, value] : *modes) {
     const Map* entries = value.As<Map>();
-    if (!entries) continue;
+    if (!entries) return bad(Engine::NameForLog(name), "not a map of parameters");
     if (name == "Transitions") {
       for (const auto& [mode, time] : *entries) {
         const auto seconds = ParamFloat(time);
-        if (!seconds) return bad("Transitions." + mode, "not a number");
-        Transitions[mode] = *seconds;
+        if (!seconds || *seconds < 0)
+          return bad("Transitions." + Engine::NameForLog(mode), "not a finite number of seconds, 0 or more");
+        transitions[mode] = *seconds;
       }
       continue;
     }
     for (const auto& [key, array] : *entries) {
-      const std::string where = name + "." + key;
+      auto where = [&] { return Engine::NameForLog(name) + "." + Engine::NameForLog(key); };
       const auto* values = array.As<std::vector<GeneralObject>>();
-      if (!values || values->empty()) return bad(where, "not a parameter array");
+      if (!values || values->empty()) return bad(where(), "not a parameter array");
       const std::string* kindName = (*values)[0].As<std::string>();
       const auto kind = kindName ? ConfigValueFromName(*kindName) : std::nullopt;
-      if (!kind) return bad(where, "no parameter kind");
+      if (!kind) return bad(where(), "no parameter kind");
       // Blending pairs every mode's entry with "Default"'s, so they must agree in kind.
-      if (!Params.Empty()) {
-        const auto* first = Params.begin()->second.Find(key);
-        if (first && (*first)->Type() != *kind) return bad(where, "another kind than the first mode's");
-      }
+      if (const auto* earlier = params.Empty() ? nullptr : params.begin()->second.Find(key);
+          earlier && (*earlier)->Type() != *kind)
+        return bad(where(), "another kind than the first mode's");
       std::unique_ptr<Param> param = Param::Make(*kind);
-      if (!param->Deserialize(*values)) return bad(where, "a bad parameter array");
-      Params[name][key] = std::move(param);
+      if (!param->Deserialize(*values)) {
+        const bool unfit = std::any_of(values->begin(), values->end(), IsUnfitNumber);
+        return bad(where(), unfit ? "a number that is not finite or beyond a float's range" : "a bad parameter array");
+      }
+      params[name][key] = std::move(param);
     }
   }
+  Params = std::move(params);
+  Transitions = std::move(transitions);
   return true;
 }
 

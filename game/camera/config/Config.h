@@ -99,8 +99,9 @@ class Config : public Engine::Component {
   void SetSelection(std::string_view mode, std::string_view key, std::string_view option);
 
   void Serialize(const std::string& path) const;
-  // The file at the path, else the text resource; what it does not name keeps its default. A bad
-  // entry stops the reading there, keeping what was read before it.
+  // The file at the path, else the text resource; what it does not name keeps its default. A file
+  // that cannot be read (not a regular file, no permission, over 4 MiB) or holds a bad entry is
+  // refused whole with one error naming it and the reason, and the tables stay as they were.
   void Deserialize(const std::string& path);
 
   const ParamTable& LiveParams() const { return currParams; }

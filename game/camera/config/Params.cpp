@@ -44,7 +44,7 @@ std::optional<int> Whole(const GeneralObject& o) {
 
 std::optional<bool> Truth(const GeneralObject& o) {
   if (const bool* b = o.As<bool>()) return *b;
-  if (auto d = Number(o)) return *d != 0;
+  if (auto d = Number(o); d && std::isfinite(*d)) return *d != 0;
   return std::nullopt;
 }
 
@@ -75,8 +75,15 @@ const P& Same(const Param& p) {
 }  // namespace
 
 std::optional<float> ParamFloat(const GeneralObject& value) {
-  if (auto d = Number(value)) return static_cast<float>(*d);
-  return std::nullopt;
+  const auto d = Number(value);
+  if (!d || IsUnfitNumber(value)) return std::nullopt;
+  return static_cast<float>(*d);
+}
+
+bool IsUnfitNumber(const GeneralObject& value) {
+  const auto d = Number(value);
+  // Beyond a float's range the conversion itself is undefined.
+  return d && !(std::fabs(*d) <= static_cast<double>(std::numeric_limits<float>::max()));
 }
 
 const char* ConfigValueName(ConfigValue kind) {

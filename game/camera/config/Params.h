@@ -2,10 +2,13 @@
 // The typed parameters of a camera parameter store, and the small ordered table they live in.
 // Each kind blends from an old value to a new one, copies itself and round-trips through the
 // array form of the parameter files: element 0 names the kind, the rest are its values.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,8 +22,11 @@ enum class ConfigValue { Bool = 0, Range = 1, Vector3 = 2, Vector2 = 3, String =
 // The name a kind goes by in the parameter files ("Bool", "Range", ...); null for none.
 const char* ConfigValueName(ConfigValue kind);
 std::optional<ConfigValue> ConfigValueFromName(std::string_view name);
-// A number of a parameter file as a float; nothing for other values.
+// A number of a parameter file as a float; nothing for other values, and for a number no float
+// holds (NaN, an infinity or one beyond a float's range).
 std::optional<float> ParamFloat(const GlobalComponent::GeneralObject& value);
+// Whether the value is a number that ParamFloat refuses.
+bool IsUnfitNumber(const GlobalComponent::GeneralObject& value);
 
 class Param {
  public:
@@ -118,47 +124,55 @@ class SelectionParam final : public Param {
   int Find(std::string_view option) const;
 };
 
-// A table kept in insertion order; the store's tables are small (a few dozen entries at most).
+// A table kept in insertion order, with a hash index: a parameter file may name any number of
+// modes, and reading one must stay linear in its size.
 template <class V>
 class OrderedTable {
  public:
   using Entry = std::pair<std::string, V>;
 
   V* Find(std::string_view key) {
-    for (Entry& e : entries_)
-      if (e.first == key) return &e.second;
-    return nullptr;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
   }
-  const V* Find(std::string_view key) const {
-    for (const Entry& e : entries_)
-      if (e.first == key) return &e.second;
-    return nullptr;
-  }
-  bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+  const V* Find(std::string_view key) const { return const_cast<OrderedTable*>(this)->Find(key); }
+  bool Contains(std::string_view key) const { return index_.find(key) != index_.end(); }
   // The entry of the key, appended at the end when new.
   V& operator[](std::string_view key) {
     if (V* v = Find(key)) return *v;
     entries_.emplace_back(std::string(key), V{});
+    index_.emplace(entries_.back().first, entries_.size() - 1);
     return entries_.back().second;
   }
+  // Later entries keep their order.
   bool Erase(std::string_view key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->first == key) {
-        entries_.erase(it);
-        return true;
-      }
-    return false;
+    const auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    const std::size_t at = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    return true;
   }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    index_.clear();
+    entries_.clear();
+  }
   std::size_t Size() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
+  // Iteration may change the values, never the keys.
   auto begin() { return entries_.begin(); }
   auto end() { return entries_.end(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 
  private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
 };
 
 using ParamTable = OrderedTable<std::unique_ptr<Param>>;
