@@ -137,6 +137,12 @@ std::optional<DecodedSound> DecodeSound(std::span<const std::uint8_t> bytes, std
     reason = "not a WAV or Ogg Vorbis file";
     return std::nullopt;
   }
+  // libsndfile reads an Ogg stream's length from its last page; without one (a cut-off file) it
+  // gives this count, which is no length and must not be reported as one.
+  if (info.frames == SF_COUNT_MAX) {
+    reason = "truncated: the end of the stream, which gives its length, is missing";
+    return std::nullopt;
+  }
   double seconds = info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0;
   if (auto bad = CheckShape(info.channels, info.samplerate, seconds)) {
     reason = *bad;

@@ -114,6 +114,16 @@ TEST_F(Voices, MixerFilesAreChecked) {
       {R"({"groups": [{"name": "Music", "parent": "Master"}]})", "not defined before it"},
       {R"({"groups": [{"name": "A"}, {"name": "A"}]})", "defined twice"},
       {R"({"groups": [{"name": "A", "volume": "loud"}]})", "not a number"},
+      {R"({"groups": [{"name": "A"}, {"name": "B", "volume": 2}]})", "not a number from 0 to 1"},
+      // Not JSON, but the number is the fault, not the file's shape.
+      {R"({"groups": [{"name": "A", "volume": NaN}]})", "byte 37: not a finite number"},
+      {R"({"groups": [{"name": "A", "volume": Infinity}]})", "not a finite number"},
+      {R"({"groups": [{"name": "A", "volume": -Infinity}]})", "not a finite number"},
+      {R"({"groups": [{"name": "A", "volume": 1e400}]})", "not a finite number"},
+      {R"({"groups": [{"name": "A", "volume": 1}, ]})", "not valid JSON"},
+      // A name from the file reaches the log only when it is plain.
+      {R"({"groups": [{"name": "\u001b[2J"}, {"name": "\u001b[2J"}]})", "group \"?\" is defined twice"},
+      {R"({"groups": [{"name": "A", "parent": "x\nerror: forged"}]})", "names parent \"?\""},
   };
   for (const auto& [text, reason] : bad) {
     SCOPED_TRACE(text);
@@ -121,6 +131,7 @@ TEST_F(Voices, MixerFilesAreChecked) {
     std::string why;
     EXPECT_FALSE(mixer.Load(text, why));
     EXPECT_NE(why.find(reason), std::string::npos) << why;
+    EXPECT_TRUE(mixer.Groups().empty());  // none of a refused file's groups, not even the good ones
   }
 }
 

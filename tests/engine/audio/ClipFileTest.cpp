@@ -53,6 +53,9 @@ TEST(ClipFiles, DecodeEveryFormat) {
 
 TEST(ClipFiles, BadFilesAreRefusedWithTheirReason) {
   const std::string good = Encoded(SoundFileFormat::Wav16, 0.25f, 8000, 1);
+  // Cut inside its last pages, an Ogg file keeps its headers but loses the end its length is read
+  // from: no length may be reported from it.
+  const std::string ogg = Encoded(SoundFileFormat::OggVorbis, 3, 22050, 2);
   struct Case {
     const char* name;
     std::string bytes;
@@ -66,6 +69,8 @@ TEST(ClipFiles, BadFilesAreRefusedWithTheirReason) {
       {"two hours", AudioTests::WavBytes(1, 8000, 8000u * 2 * 7200, 64), "7200 s long"},
       {"rate too low", AudioTests::WavBytes(1, 4000, 800, 800), "sample rate 4000 Hz"},
       {"no data chunk", good.substr(0, 36), "no data chunk"},
+      {"Ogg cut at half", ogg.substr(0, ogg.size() / 2), "truncated"},
+      {"Ogg cut a byte short", ogg.substr(0, ogg.size() - 1), "truncated"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "game/camera/config/DefaultConfigs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UnreadableFiles.h"
 
 using namespace Engine;
 using namespace Game::Character;
@@ -203,35 +204,118 @@ TEST_F(ConfigTest, AFileChangesOnlyWhatItNames) {
   EXPECT_FLOAT_EQ(*store.Transitions.Find("Aim"), 0.25f);
 }
 
-TEST_F(ConfigTest, ABadEntryStopsTheReadingKeepingWhatCameBefore) {
+// The tables a refused ThirdPersonConfig file leaves: the built-in ones, at rest in "Default".
+void ExpectBuiltInThirdPersonTables(const Config& store, const std::string& name) {
+  EXPECT_EQ(store.Params.Size(), 12u) << name;
+  EXPECT_FLOAT_EQ(store.GetFloat("Aim", "FOV"), 40) << name;
+  EXPECT_FLOAT_EQ(store.GetFloat("Aim", "Distance"), 2) << name;
+  EXPECT_FLOAT_EQ(store.GetFloat("Aim", "Spring"), 0) << name;
+  for (const auto& [mode, time] : store.Transitions) EXPECT_FLOAT_EQ(time, 0.25f) << name << " " << mode;
+  EXPECT_EQ(store.GetCurrentMode(), "Default") << name;
+  EXPECT_FLOAT_EQ(store.GetFloat("FOV"), 60) << name;
+  EXPECT_FLOAT_EQ(store.GetFloat("Distance"), 2) << name;
+}
+
+// One bad entry refuses the whole file: the good entries around it are not kept either.
+TEST_F(ConfigTest, ABadEntryRefusesTheWholeFileWithOneError) {
   const std::string fov45 = R"("FOV":)" + Array(Str("Range") + "," + Num(45) + "," + Num(20) + "," + Num(100));
+  const std::string spring = R"("Spring":)" + Array(Str("Range") + "," + Num(0.5f) + "," + Num(0) + "," + Num(1));
   struct Case {
     const char* name;
-    std::string bad;
+    std::string aimEntry;    // between "FOV" and "Spring" in "Aim"
+    std::string lastMember;  // after "Aim" in the file
+    const char* reason;
   };
+  const std::string notFinite = "not finite";
   for (const Case& c : std::vector<Case>{
-           {"unknown kind", Array(Str("Colour") + "," + Num(1))},
-           {"too short", Array(Str("Range") + "," + Num(1))},
-           {"not an array", Num(3)},
-           {"another kind than Default's", Array(Str("Bool") + R"(,{"$content":true,"$type":"System.Boolean"})")},
-           {"selection index outside its options", Array(Str("Selection") + "," + Int(2) + "," + Str("a"))},
+           {"unknown kind", R"("Distance":)" + Array(Str("Colour") + "," + Num(1)), "", "no parameter kind"},
+           {"too short", R"("Distance":)" + Array(Str("Range") + "," + Num(1)), "", "a bad parameter array"},
+           {"not an array", R"("Distance":)" + Num(3), "", "not a parameter array"},
+           {"another kind than Default's",
+            R"("Distance":)" + Array(Str("Bool") + R"(,{"$content":true,"$type":"System.Boolean"})"), "",
+            "another kind"},
+           {"selection index outside its options",
+            R"("View":)" + Array(Str("Selection") + "," + Int(2) + "," + Str("a")), "",
+            "Aim.View: a bad parameter array"},
+           {"NaN distance", R"("Distance":)" + Array(Str("Range") + ",NaN," + Num(0) + "," + Num(10)), "",
+            "not finite"},
+           {"Infinity as a bound", R"("Distance":)" + Array(Str("Range") + "," + Num(2) + ",-Infinity," + Num(10)), "",
+            "not finite"},
+           {"beyond a float", R"("Distance":)" + Array(Str("Range") + ",1e39," + Num(0) + "," + Num(10)), "",
+            "beyond a float's range"},
+           {"Infinity in a vector", R"("TargetOffset":)" + Array(Str("Vector3") + ",0,Infinity,0"), "", "not finite"},
+           {"NaN in the writer's wrapper",
+            R"("Distance":)" +
+                Array(Str("Range") + R"(,{"$content":NaN,"$type":"System.Single"},)" + Num(0) + "," + Num(10)),
+            "", "not finite"},
+           {"NaN as a truth", R"("Orthographic":)" + Array(Str("Bool") + ",NaN"), "", "not finite"},
+           {"NaN transition", "", R"("Transitions":{"Aim":NaN})", "Transitions.Aim: not a finite number of seconds"},
+           {"negative transition", "", R"("Transitions":{"Aim":-1})", "Transitions.Aim: not a finite number"},
+           {"a mode that is not a map", "", R"("Crouch":[1,2])", "Crouch: not a map of parameters"},
+           // A name from the file reaches the log only when it is plain.
+           {"unknown kind under a hostile name", "\"Dist\\u001b[2J\\nance\":" + Array(Str("Colour")), "",
+            "Aim.?: no parameter kind"},
        }) {
     TempDir dir;
     DataFolder::SetPath(dir.Path());
     std::filesystem::create_directories(dir / "Resources");
-    std::ofstream(dir / "Resources" / "ThirdPersonConfig.json")
-        << Map(R"("Aim":)" + Map(fov45 + R"(,"Distance":)" + c.bad + "," + R"("Spring":)" +
-                                 Array(Str("Range") + "," + Num(0.5f) + "," + Num(0) + "," + Num(1))));
+    const std::filesystem::path file = dir / "Resources" / "ThirdPersonConfig.json";
+    const std::string aim = fov45 + (c.aimEntry.empty() ? "" : "," + c.aimEntry) + "," + spring;
+    std::ofstream(file) << Map(R"("Aim":)" + Map(aim) + (c.lastMember.empty() ? "" : "," + c.lastMember));
     TestWorld tw;
     LogCapture log;
     auto* store = GameObject::Create("Store")->AddComponent<ThirdPersonConfig>();
-    EXPECT_FLOAT_EQ(store->GetFloat("Aim", "FOV"), 45) << c.name;
-    EXPECT_FLOAT_EQ(store->GetFloat("Aim", "Distance"), 2) << c.name;
-    EXPECT_FLOAT_EQ(store->GetFloat("Aim", "Spring"), 0) << c.name;  // after the bad entry: not read
-    EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.name;
-    EXPECT_EQ(store->GetCurrentMode(), "Default") << c.name;
-    EXPECT_FLOAT_EQ(store->GetFloat("FOV"), 60) << c.name;
+    ExpectBuiltInThirdPersonTables(*store, c.name);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1) << c.name;
+    const std::string& error = log.Entries().back().text;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    for (char ch : error) EXPECT_TRUE(ch >= ' ' && ch <= '~') << error;
   }
+}
+
+// A file that cannot be read is refused as one with a bad entry is: the camera keeps its built-in
+// tables and runs on without further errors.
+TEST_F(ConfigTest, AFileThatCannotBeReadGivesOneErrorAndTheBuiltInTables) {
+  auto ways = TestSupport::UnreadableFiles();
+  ways.push_back({"a file over the cap", "4194304-byte cap", [](const std::filesystem::path& p) {
+                    std::ofstream(p) << Map(R"("Aim":)" + Map("")) << std::string(4u << 20, ' ');
+                  }});
+  for (const auto& way : ways) {
+    TempDir dir;
+    DataFolder::SetPath(dir.Path());
+    std::filesystem::create_directories(dir / "Resources");
+    const std::filesystem::path file = dir / "Resources" / "ThirdPersonConfig.json";
+    way.make(file);
+    TestWorld tw;
+    LogCapture log;
+    auto* store = GameObject::Create("Store")->AddComponent<ThirdPersonConfig>();
+    tw.Frames(30);
+    ExpectBuiltInThirdPersonTables(*store, way.name);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1) << way.name;
+    const std::string& error = log.Entries().back().text;
+    EXPECT_NE(error.find(file.string() + ": cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find(way.reason), std::string::npos) << error;
+  }
+}
+
+// Untyped, as a hand-written file may be: 50 000 modes of one entry each, all kept.
+TEST_F(ConfigTest, AFileOfFiftyThousandModesLoadsEveryMode) {
+  constexpr int kModes = 50000;
+  std::string text = "{";
+  for (int i = 0; i < kModes; ++i)
+    text += "\"M" + std::to_string(i) + "\":{\"FOV\":[\"Range\"," + std::to_string(i % 80 + 20) + ",20,100]},";
+  text += "\"Transitions\":{\"M7\":0.5}}";
+  WriteFile("ThirdPersonConfig", text);
+  LogCapture log;
+  auto& store = Make<ThirdPersonConfig>();
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_EQ(store.Params.Size(), 12u + kModes);
+  EXPECT_FLOAT_EQ(store.GetFloat("M0", "FOV"), 20);
+  EXPECT_FLOAT_EQ(store.GetFloat("M49999", "FOV"), 49999 % 80 + 20);
+  EXPECT_FLOAT_EQ(*store.Transitions.Find("M7"), 0.5f);
+  EXPECT_FLOAT_EQ(store.GetFloat("Aim", "FOV"), 40);
+  EXPECT_TRUE(store.SetCameraMode("M49999"));
 }
 
 TEST_F(ConfigTest, TextThatIsNotAMapOrNotJsonLeavesTheDefaults) {
@@ -245,6 +329,7 @@ TEST_F(ConfigTest, TextThatIsNotAMapOrNotJsonLeavesTheDefaults) {
     auto* store = GameObject::Create("Store")->AddComponent<CarConfig>();
     EXPECT_FLOAT_EQ(store->GetFloat("Helicopter", "FOV"), 71) << text;
     EXPECT_EQ(store->Params.Size(), 5u) << text;
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << text;
   }
 }
 
