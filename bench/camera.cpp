@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <span>
@@ -287,6 +288,39 @@ void CameraEffectsStep(benchmark::State& state) {
   if (Playing(*effects) != 3) state.SkipWithError("not all three effects played");
 }
 BENCHMARK(CameraEffectsStep);
+
+// A parameter file of N modes of one entry each, untyped as a hand-written file may be, read by a
+// waking store. Run at N and 4N: when the load is linear, the time per mode (per_mode) stays the
+// same and the BigO line fits N; a quadratic load would show a fourfold time per mode.
+void CameraParameterFileLoad(benchmark::State& state) {
+  const auto modes = static_cast<std::size_t>(state.range(0));
+  LogCapture quiet{LogLevel::Warning};
+  ScratchDataFolder data;
+  std::string text = "{";
+  for (std::size_t i = 0; i < modes; ++i)
+    text += "\"M" + std::to_string(i) + "\":{\"FOV\":[\"Range\"," + std::to_string(20 + i % 80) + ",20,100]},";
+  text.back() = '}';
+  std::filesystem::create_directories(data.dir / "Resources");
+  if (!WriteFileAtomically(data.dir / "Resources" / "ThirdPersonConfig.json", text)) {
+    state.SkipWithError("cannot write the parameter file");
+    return;
+  }
+  World world;
+  for (auto _ : state) {
+    auto* object = GameObject::Create("Store");
+    const auto* store = object->AddComponent<ThirdPersonConfig>();
+    if (store->Params.Size() != 12 + modes) {
+      state.SkipWithError("the file's modes were not all read");
+      return;
+    }
+    world.DestroyImmediate(object);
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["file_bytes"] = static_cast<double>(text.size());
+  state.counters["per_mode"] = benchmark::Counter(
+      static_cast<double>(modes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(CameraParameterFileLoad)->Arg(6250)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 const bool registered = [] {
   for (const char* algorithm : kAlgorithms) {

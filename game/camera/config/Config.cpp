@@ -292,6 +292,7 @@ bool Config::ApplyFile(const std::string& text, const std::string& source) {
   // Read into copies and keep them only when the whole file is good: a refused file leaves the
   // tables as they were, never half of it applied.
   OrderedTable<ParamTable> params;
+  params.Reserve(Params.Size() + modes->size());
   for (const auto& [mode, table] : Params) CopyParams(table, params[mode]);
   OrderedTable<float> transitions = Transitions;
   auto bad = [&](std::string_view where, std::string_view why) {

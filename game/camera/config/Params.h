@@ -158,6 +158,10 @@ class OrderedTable {
     index_.clear();
     entries_.clear();
   }
+  void Reserve(std::size_t size) {
+    entries_.reserve(size);
+    index_.reserve(size);
+  }
   std::size_t Size() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
   // Iteration may change the values, never the keys.
