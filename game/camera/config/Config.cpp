@@ -28,6 +28,11 @@ namespace {
 // cannot hold up the start for long.
 constexpr std::uint64_t kMaxFileBytes = 4ull << 20;
 
+// An entry of a file as its message names it.
+std::string Where(std::string_view mode, std::string_view key) {
+  return Engine::NameForLog(mode) + "." + Engine::NameForLog(key);
+}
+
 // The one error of a refused parameter file.
 bool Refuse(const std::string& source, std::string_view why) {
   Engine::Log::Error("{0}: {1}; the built-in camera parameters are used", source, why);
@@ -311,20 +316,20 @@ bool Config::ApplyFile(const std::string& text, const std::string& source) {
       continue;
     }
     for (const auto& [key, array] : *entries) {
-      auto where = [&] { return Engine::NameForLog(name) + "." + Engine::NameForLog(key); };
       const auto* values = array.As<std::vector<GeneralObject>>();
-      if (!values || values->empty()) return bad(where(), "not a parameter array");
+      if (!values || values->empty()) return bad(Where(name, key), "not a parameter array");
       const std::string* kindName = (*values)[0].As<std::string>();
       const auto kind = kindName ? ConfigValueFromName(*kindName) : std::nullopt;
-      if (!kind) return bad(where(), "no parameter kind");
+      if (!kind) return bad(Where(name, key), "no parameter kind");
       // Blending pairs every mode's entry with "Default"'s, so they must agree in kind.
       if (const auto* earlier = params.Empty() ? nullptr : params.begin()->second.Find(key);
           earlier && (*earlier)->Type() != *kind)
-        return bad(where(), "another kind than the first mode's");
+        return bad(Where(name, key), "another kind than the first mode's");
       std::unique_ptr<Param> param = Param::Make(*kind);
       if (!param->Deserialize(*values)) {
         const bool unfit = std::any_of(values->begin(), values->end(), IsUnfitNumber);
-        return bad(where(), unfit ? "a number that is not finite or beyond a float's range" : "a bad parameter array");
+        return bad(Where(name, key),
+                   unfit ? "a number that is not finite or beyond a float's range" : "a bad parameter array");
       }
       params[name][key] = std::move(param);
     }
