@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories(std::filesystem::path(folder) / "vendor");
     return std::filesystem::path(folder) / AdScript::FileName;
   }();
-  if (!Engine::WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(data), size)))
-    Fail("cannot write the file");
+  {
+    // A plain write: the atomic one syncs the disk on every input.
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) Fail("cannot write the file");
+  }
   Engine::LogCapture log(Engine::LogLevel::Debug);
   const AdScript script = AdScript::Load();
   for (const auto& f : script.formats) {
