@@ -290,8 +290,9 @@ void CameraEffectsStep(benchmark::State& state) {
 BENCHMARK(CameraEffectsStep);
 
 // A parameter file of N modes of one entry each, untyped as a hand-written file may be, read by a
-// waking store. Run at N and 4N: when the load is linear, the time per mode (per_mode) stays the
-// same and the BigO line fits N; a quadratic load would show a fourfold time per mode.
+// waking store, at N, 4N and 16N modes. When the load is linear the time per mode (per_mode) stays
+// about the same (it creeps up as the tables outgrow the caches) and the BigO line fits N or N lg N;
+// a quadratic load shows a fourfold time per mode at each step.
 void CameraParameterFileLoad(benchmark::State& state) {
   const auto modes = static_cast<std::size_t>(state.range(0));
   LogCapture quiet{LogLevel::Warning};
