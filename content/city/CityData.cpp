@@ -1,6 +1,7 @@
 #include "content/city/CityData.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
 
 #include "content/settings/ProjectLayers.h"
@@ -433,12 +434,17 @@ int RoadArmsAt(const CityData& c, Vector2 p) {
 
 CityData ParseCity(std::string_view text, std::string_view fileName) {
   const std::string file(fileName);
+  // No text file holds a NUL, and one in the parser's complaint would cut it short.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos)
+    throw CityDataError(fmt::format("{}: a NUL byte at offset {}, where a text file holds none", file, nul));
   JsonTree tree = [&] {
     try {
       return JsonTree::Parse(text);
     } catch (const JsonParseError& e) {
-      // The parser quotes the offending byte as it stands; a NUL or an escape must not reach the log.
-      throw CityDataError(fmt::format("{}: {}", file, Engine::EscapeForLog(e.what())));
+      // The parser may quote the offending byte as it stands: no control byte reaches the log.
+      const std::string_view what = e.what();
+      const bool printable = std::all_of(what.begin(), what.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+      throw CityDataError(fmt::format("{}: {}", file, printable ? std::string(what) : Engine::EscapeForLog(what)));
     }
   }();
   Entry root(&tree.Root(), "", &file);

@@ -42,7 +42,7 @@ inline constexpr std::size_t kRoads = 64, kJunctions = 256, kBridges = 32, kDist
                              kSettings = 64, kMix = 16, kAreas = 32;
 // Everything a layout holds (ground pieces, segments, junctions, crossings, bridge pieces, solids,
 // buildings, furniture and places together) and the cells of the ground grid it is worked out on.
-inline constexpr std::size_t kLayoutObjects = 50000;
+inline constexpr std::size_t kLayoutObjects = 25000;
 inline constexpr std::size_t kGridCells = 1u << 20;
 }  // namespace Limits
 
