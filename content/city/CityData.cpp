@@ -612,9 +612,15 @@ CityData ParseCity(std::string_view text, std::string_view fileName) {
 }
 
 CityData LoadCity() {
-  auto found = Engine::TextResources::Locate("data/city/city.json");
-  if (!found) throw CityDataError("city.json: the file is missing from the content folder");
-  return LoadCity(*found);
+  // The first content folder with anything at the path: a FIFO or a folder there is refused with
+  // its reason, not passed over as missing.
+  for (const auto& root : Engine::TextResources::ContentRoots()) {
+    const std::filesystem::path file = root / "data/city/city.json";
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found && !ec)
+      return LoadCity(file);
+  }
+  throw CityDataError("city.json: the file is missing from the content folder");
 }
 
 CityData LoadCity(const std::filesystem::path& file) {

@@ -141,7 +141,6 @@ class Grid {
     return static_cast<Label>(cells_[k * Nx() + i]);
   }
   Label Cell(std::size_t i, std::size_t k) const { return static_cast<Label>(cells_[k * Nx() + i]); }
-  Area CellArea(std::size_t i, std::size_t k) const { return {xs_[i], zs_[k], xs_[i + 1], zs_[k + 1]}; }
 
   // Greedy maximal rectangles over the cells that pass: runs along x, grown along z.
   template <class Pred>

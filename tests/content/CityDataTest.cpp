@@ -312,6 +312,19 @@ TEST(CityData, TheFileIsReadAsARegularFileUnderItsCap) {
     }
     EXPECT_EQ(error, c.error);
   }
+  // The game's own path finds the FIFO in the content folder and says what it is.
+  CityFileInPlace place(kSmallCity);
+  const char* content = std::getenv("VANTAGE_CONTENT_DIR");
+  ASSERT_NE(content, nullptr);
+  const fs::path inPlace = fs::path(content) / "data/city/city.json";
+  fs::remove(inPlace);
+  ASSERT_EQ(::mkfifo(inPlace.c_str(), 0600), 0);
+  try {
+    LoadCity();
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const CityDataError& e) {
+    EXPECT_STREQ(e.what(), "city.json: it is not a regular file");
+  }
 }
 
 TEST(CityLayout, NoBuildingOverlapsARoadOrASidewalk) {
