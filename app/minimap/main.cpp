@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -39,15 +38,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::ifstream in(cityFile, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "minimap: cannot read %s\n", cityFile.c_str());
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   try {
-    const Content::City::CityData city = Content::City::ParseCity(text.str());
+    const Content::City::CityData city = Content::City::LoadCity(cityFile);
     const Content::City::Layout layout = Content::City::MakeLayout(city);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);

@@ -3,6 +3,7 @@
 // water, the park, plazas, hand-placed structures, named places and zones. Loading checks every
 // entry and names the first bad one ("city.json: roads[3]: lane count 0").
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,37 @@
 #include "engine/core/math/Vector.h"
 
 namespace Content::City {
+
+// What the reader takes: a phone city with room to grow, and no more. A file past any bound is
+// refused with the bound in the error, so that neither loading, nor the layout, nor the scene built
+// from it can grow past a few hundred megabytes or a second or so, whatever the file says.
+namespace Limits {
+inline constexpr std::uint64_t kFileBytes = 4ull << 20;  // the demo's file is under 40 KB
+inline constexpr int kDepth = 32;                        // nesting of a place's setting value
+inline constexpr double kCoordinate = 4000;              // |x| and |z| of any point, metres
+inline constexpr double kLength = 2 * kCoordinate;       // any length, width or size
+inline constexpr double kHeight = 1000;                  // |y| of any point or level
+inline constexpr double kAngle = 360;                    // |heading| and |pitch|, degrees
+inline constexpr double kMinSize = 0.01;                 // the floor of a box's, zone's or ramp's size
+inline constexpr double kMinSectorSize = 1;
+inline constexpr int kSectorsPerSide = 100;
+inline constexpr int kLanes = 8;
+inline constexpr double kMinLaneWidth = 1, kMaxLaneWidth = 10;
+inline constexpr double kMinLot = 4;  // no generated building is narrower than 4 m anyway
+inline constexpr double kMinLampSpacing = 5, kMinPropSpacing = 2, kMinPillarSpacing = 4;
+inline constexpr int kTrees = 1000;      // per park
+inline constexpr int kKerbCount = 1000;  // per kerb series
+inline constexpr int kMixWeight = 1000000;
+// Entries per list.
+inline constexpr std::size_t kRoads = 64, kJunctions = 256, kBridges = 32, kDistricts = 32, kExtents = 16, kWater = 32,
+                             kParks = 8, kPaths = 64, kPlazas = 64, kStructures = 512, kViaducts = 8,
+                             kViaductPoints = 64, kPlaces = 1024, kChildren = 16, kKerbSeries = 8, kProps = 32,
+                             kSettings = 64, kMix = 16, kAreas = 32;
+// Everything a layout holds (ground pieces, segments, junctions, crossings, bridge pieces, solids,
+// buildings, furniture and places together) and the cells of the ground grid it is worked out on.
+inline constexpr std::size_t kLayoutObjects = 25000;
+inline constexpr std::size_t kGridCells = 1u << 20;
+}  // namespace Limits
 
 // An axis-aligned rectangle on the ground plane (x east, z north).
 struct Area {
@@ -155,6 +187,7 @@ struct FurnitureData {
 };
 
 struct CityData {
+  std::string file = "city.json";  // the file it was read from, as errors name it
   std::uint32_t seed = 1;
   Area bounds{-500, -500, 500, 500};
   float sectorSize = 100;
@@ -174,7 +207,7 @@ struct CityData {
   FurnitureData furniture;
   std::map<std::string, std::string> areas;  // surface kind -> navigation area name
 
-  // Sector index of a ground point: col + 10 * row, -1 outside the grid.
+  // Sector index of a ground point: col + sectorsPerSide * row, -1 outside the grid.
   int SectorOf(float x, float z) const;
   const RoadData* FindRoad(std::string_view name) const;
 };
@@ -187,9 +220,11 @@ class CityDataError : public std::runtime_error {
 // How many road arms leave a point: 1 for a road end, 2 for a point along a road, summed over roads.
 int RoadArmsAt(const CityData& city, Engine::Vector2 point);
 
-// Throws CityDataError naming the file and the entry.
+// Throws CityDataError naming the file and the entry; nothing is half read.
 CityData ParseCity(std::string_view text, std::string_view fileName = "city.json");
-// content/data/city/city.json.
+// content/data/city/city.json. Throws CityDataError when it is missing or refused.
 CityData LoadCity();
+// A city file anywhere (the minimap tool's): read as a regular file of at most Limits::kFileBytes.
+CityData LoadCity(const std::filesystem::path& file);
 
 }  // namespace Content::City

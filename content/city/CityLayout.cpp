@@ -79,7 +79,7 @@ enum Label : std::uint8_t {
 // A grid compressed to the edges of every feature, so that any union of rectangles is exact.
 class Grid {
  public:
-  explicit Grid(const Area& bounds) : bounds_(bounds) { Edge(bounds); }
+  Grid(const Area& bounds, const std::string& file) : bounds_(bounds), file_(file) { Edge(bounds); }
   void Edge(const Area& a) {
     Area c = a.Intersect(bounds_);
     if (c.Empty()) return;
@@ -90,20 +90,50 @@ class Grid {
       std::sort(v->begin(), v->end());
       v->erase(std::unique(v->begin(), v->end()), v->end());
     }
+    if (static_cast<std::uint64_t>(Nx()) * Nz() > Limits::kGridCells)
+      throw CityDataError(fmt::format("{}: the features cut the ground into {} x {} cells, more than {}", file_, Nx(),
+                                      Nz(), Limits::kGridCells));
     cells_.assign(Nx() * Nz(), kLot);
   }
   std::size_t Nx() const { return xs_.size() - 1; }
   std::size_t Nz() const { return zs_.size() - 1; }
-  void Paint(const Area& a, Label l) {
-    Area c = a.Intersect(bounds_);
-    if (c.Empty()) return;
-    auto [i0, i1] = Span(xs_, c.minX, c.maxX);
-    auto [k0, k1] = Span(zs_, c.minZ, c.maxZ);
-    for (std::size_t k = k0; k < k1; ++k)
-      for (std::size_t i = i0; i < i1; ++i) {
-        auto& cell = cells_[k * Nx() + i];
-        cell = std::max<std::uint8_t>(cell, l);
+  // Every cell takes the highest label of the features over it.
+  void Paint(const std::vector<std::pair<Area, Label>>& features) {
+    std::vector<Area> areas;
+    for (int l = kLot + 1; l <= kTowpath; ++l) {
+      areas.clear();
+      for (const auto& [a, label] : features)
+        if (label == l) areas.push_back(a);
+      if (areas.empty()) continue;
+      const auto covered = Coverage(areas);
+      for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (covered[i]) cells_[i] = std::max<std::uint8_t>(cells_[i], static_cast<std::uint8_t>(l));
+    }
+  }
+  // Which cells lie inside any of the areas. The areas' corners go into a difference table whose
+  // running sums count the areas over each cell, so the cost is the cells once, however many areas
+  // overlap (painting each area cell by cell would cost the areas times the cells).
+  std::vector<bool> Coverage(const std::vector<Area>& areas) const {
+    const std::size_t w = Nx() + 1;
+    std::vector<std::int32_t> count(w * (Nz() + 1), 0);
+    for (const Area& a : areas) {
+      Area c = a.Intersect(bounds_);
+      if (c.Empty()) continue;
+      auto [i0, i1] = Span(xs_, c.minX, c.maxX);
+      auto [k0, k1] = Span(zs_, c.minZ, c.maxZ);
+      if (i0 >= i1 || k0 >= k1) continue;
+      ++count[k0 * w + i0], --count[k0 * w + i1], --count[k1 * w + i0], ++count[k1 * w + i1];
+    }
+    std::vector<bool> out(cells_.size(), false);
+    for (std::size_t k = 0; k < Nz(); ++k)
+      for (std::size_t i = 0; i < Nx(); ++i) {
+        std::int32_t& v = count[k * w + i];
+        if (i > 0) v += count[k * w + i - 1];
+        if (k > 0) v += count[(k - 1) * w + i];
+        if (i > 0 && k > 0) v -= count[(k - 1) * w + i - 1];
+        out[k * Nx() + i] = v > 0;
       }
+    return out;
   }
   Label At(float x, float z) const {
     if (!bounds_.Contains(x, z)) return kWater;
@@ -111,7 +141,6 @@ class Grid {
     return static_cast<Label>(cells_[k * Nx() + i]);
   }
   Label Cell(std::size_t i, std::size_t k) const { return static_cast<Label>(cells_[k * Nx() + i]); }
-  Area CellArea(std::size_t i, std::size_t k) const { return {xs_[i], zs_[k], xs_[i + 1], zs_[k + 1]}; }
 
   // Greedy maximal rectangles over the cells that pass: runs along x, grown along z.
   template <class Pred>
@@ -152,6 +181,7 @@ class Grid {
   }
 
   Area bounds_;
+  const std::string& file_;
   std::vector<float> xs_, zs_;
   std::vector<std::uint8_t> cells_;
 };
@@ -242,10 +272,39 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b) {
 
 float Snap(float v, float step) { return std::round(v / step) * step; }
 
+// What the layout holds, counted before each piece is made, so that no file can make it (nor the
+// scene built from it) hold more than Limits::kLayoutObjects.
+class Budget {
+ public:
+  explicit Budget(const std::string& file) : file_(file) {}
+  bool Has(std::size_t n) const { return n <= Limits::kLayoutObjects - used_; }
+  void Take(std::size_t n = 1) {
+    if (!Has(n)) Fail();
+    used_ += n;
+  }
+  template <class T>
+  void Put(std::vector<T>& list, T item) {
+    Take();
+    list.push_back(std::move(item));
+  }
+  [[noreturn]] void Fail() const {
+    throw CityDataError(fmt::format(
+        "{}: the layout would hold more than {} objects (ground pieces, buildings, furniture and places together)",
+        file_, Limits::kLayoutObjects));
+  }
+
+ private:
+  const std::string& file_;
+  std::size_t used_ = 0;
+};
+
 // Splits a block into lots no longer than the largest lot side, at seeded places.
-void SplitLots(const Area& a, const BuildingRules& rules, Engine::Random& rng, std::vector<Area>& out) {
+void SplitLots(const Area& a, const BuildingRules& rules, Engine::Random& rng, const Budget& budget,
+               std::vector<Area>& out) {
   const float w = a.Width(), d = a.Depth();
   if ((w <= rules.maxLot && d <= rules.maxLot) || (w < 2 * rules.minLot && d < 2 * rules.minLot)) {
+    // Each lot may become a building.
+    if (!budget.Has(out.size() + 1)) budget.Fail();
     out.push_back(a);
     return;
   }
@@ -259,8 +318,8 @@ void SplitLots(const Area& a, const BuildingRules& rules, Engine::Random& rng, s
     first.maxX = second.minX = a.minX + cut;
   else
     first.maxZ = second.minZ = a.minZ + cut;
-  SplitLots(first, rules, rng, out);
-  SplitLots(second, rules, rng, out);
+  SplitLots(first, rules, rng, budget, out);
+  SplitLots(second, rules, rng, budget, out);
 }
 
 }  // namespace
@@ -282,6 +341,7 @@ Layout MakeLayout(const CityData& city) { return MakeLayout(city, city.seed); }
 Layout MakeLayout(const CityData& c, std::uint32_t seed) {
   Layout out;
   out.seed = seed;
+  Budget budget(c.file);
 
   // Everything that shapes the ground, with its label.
   std::vector<std::pair<Area, Label>> features;
@@ -308,7 +368,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
   // Junctions, their arms and the zebra on each arm of a lit one.
   for (std::size_t ji = 0; ji < c.junctions.size(); ++ji) {
     const auto& j = c.junctions[ji];
-    out.junctions.push_back({j.at, j.lit, RoadArmsAt(c, j.at)});
+    budget.Put(out.junctions, {j.at, j.lit, RoadArmsAt(c, j.at)});
     if (!j.lit) continue;
     for (std::size_t ri = 0; ri < c.roads.size(); ++ri) {
       const auto& r = c.roads[ri];
@@ -321,7 +381,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         if (!hasArm) continue;
         float a = centre + static_cast<float>(dir) * d0, b = a + static_cast<float>(dir) * c.crossingWidth;
         Area z = Strip(r, std::min(a, b), std::max(a, b), -h, h);
-        out.crossings.push_back({static_cast<int>(ji), static_cast<int>(ri), z});
+        budget.Put(out.crossings, {static_cast<int>(ji), static_cast<int>(ri), z});
         features.push_back({z, kCrossing});
       }
     }
@@ -363,7 +423,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
       Vector2 a1 = a - d * (v.width / 2), b1 = b + d * (v.width / 2);
       const float y = v.height;
       PlacedBox deck = Slab({a1.x, y, a1.y}, {b1.x, y, b1.y}, v.width, v.thickness);
-      out.solids.push_back({"Structures", v.name + "/Deck " + std::to_string(i + 1), deck});
+      budget.Put(out.solids, {"Structures", v.name + "/Deck " + std::to_string(i + 1), deck});
       Area foot{std::min(a1.x, b1.x), std::min(a1.y, b1.y), std::max(a1.x, b1.x), std::max(a1.y, b1.y)};
       if (d.x != 0)
         foot.minZ -= v.width / 2, foot.maxZ += v.width / 2;
@@ -375,17 +435,17 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         Vector2 p = a + d * t;
         const float h = y - v.thickness;
         PlacedBox box{{p.x, h / 2, p.y}, {2, h, 2}, 0, 0};
-        out.solids.push_back({"Structures", v.name + "/Pillar " + std::to_string(++pillar), box});
+        budget.Put(out.solids, {"Structures", v.name + "/Pillar " + std::to_string(++pillar), box});
       }
     }
   }
 
-  Grid grid(c.bounds);
+  Grid grid(c.bounds, c.file);
   for (const auto& [a, l] : features) grid.Edge(a);
   for (const auto& d : c.districts)
     for (const auto& e : d.extents) grid.Edge(e);
   grid.Freeze();
-  for (const auto& [a, l] : features) grid.Paint(a, l);
+  grid.Paint(features);
 
   // Ground pieces, one per merged rectangle of a surface kind.
   struct Kind {
@@ -400,6 +460,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
       Label l = grid.Cell(i, z);
       return k.label == kLot ? (l == kLot || l == kReserved) : l == k.label;
     });
+    budget.Take(rects.size());
     for (const auto& a : rects) {
       GroundPiece g{k.surface, a, 0, -1};
       if (k.surface == Surface::Sidewalk) g.top = c.kerbHeight;
@@ -424,7 +485,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
     stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
     for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
       Vector3 a = OnGround(r, stops[i], 0, 0), b = OnGround(r, stops[i + 1], 0, 0);
-      out.segments.push_back({static_cast<int>(ri), {a.x, a.z}, {b.x, b.z}, HalfCarriage(c, r)});
+      budget.Put(out.segments, {static_cast<int>(ri), {a.x, a.z}, {b.x, b.z}, HalfCarriage(c, r)});
     }
   }
 
@@ -445,8 +506,8 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
     for (const auto& l : lanes) {
       const float mid = (l.a + l.b) / 2, w = l.b - l.a;
       auto add = [&](const char* part, float s0, float y0, float s1, float y1) {
-        out.bridgePieces.push_back({b.name + "/" + part + l.name, l.s,
-                                    Slab(OnGround(r, s0, mid, y0), OnGround(r, s1, mid, y1), w, b.thickness)});
+        budget.Put(out.bridgePieces, {b.name + "/" + part + l.name, l.s,
+                                      Slab(OnGround(r, s0, mid, y0), OnGround(r, s1, mid, y1), w, b.thickness)});
       };
       add("RampIn", b.from - b.ramp, 0, b.from, b.deck);
       add("Deck", b.from, b.deck, b.to, b.deck);
@@ -461,12 +522,12 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
     for (int side : {-1, 1}) {
       const float across = static_cast<float>(side) * (h1 - 0.15f);
       PlacedBox rail = Slab(OnGround(r, b.from, across, b.deck + 1), OnGround(r, b.to, across, b.deck + 1), 0.3f, 1);
-      out.solids.push_back({"Bridges", b.name + (side < 0 ? "/RailingLeft" : "/RailingRight"), rail});
+      budget.Put(out.solids, {"Bridges", b.name + (side < 0 ? "/RailingLeft" : "/RailingRight"), rail});
     }
     const float underside = b.deck - b.thickness;
     PlacedBox pier =
         Slab(OnGround(r, mid - 1.5f, 0, underside), OnGround(r, mid + 1.5f, 0, underside), 2 * h1, underside - floor);
-    out.solids.push_back({"Bridges", b.name + "/Pier", pier});
+    budget.Put(out.solids, {"Bridges", b.name + "/Pier", pier});
   }
 
   // Quay walls: on the land side of every water edge that does not open onto more water.
@@ -501,7 +562,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         b.center = ed.alongX ? Vector3{(lo + hi) / 2, w.floor + depth / 2, across}
                              : Vector3{across, w.floor + depth / 2, (lo + hi) / 2};
         b.size = ed.alongX ? Vector3{hi - lo, depth, 1} : Vector3{1, depth, hi - lo};
-        out.solids.push_back({"Quays", w.name + "/Quay" + ed.name + std::to_string(part++), b});
+        budget.Put(out.solids, {"Quays", w.name + "/Quay" + ed.name + std::to_string(part++), b});
       };
       for (const auto& [lo, hi] : open) {
         wall(at, std::max(at, lo));
@@ -524,26 +585,23 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
     for (const auto& d : c.districts)
       for (const auto& e : d.extents)
         if (e.Contains(s.position.x, s.position.z)) b.district = d.name;
-    out.buildings.push_back(b);
+    budget.Put(out.buildings, b);
   }
   for (const auto& d : c.districts) {
     if (!d.buildings) continue;
     const BuildingRules& rules = *d.buildings;
     Engine::Random rng(Mix(seed, d.seed));
+    // The extents' edges are grid lines, so a cell lies in the district exactly when its middle does.
+    const std::vector<bool> inside = grid.Coverage(d.extents);
     auto inDistrict = [&](std::size_t i, std::size_t k) {
-      if (grid.Cell(i, k) != kLot) return false;
-      Area a = grid.CellArea(i, k);
-      float x = (a.minX + a.maxX) / 2, z = (a.minZ + a.maxZ) / 2;
-      for (const auto& e : d.extents)
-        if (e.Contains(x, z)) return true;
-      return false;
+      return grid.Cell(i, k) == kLot && inside[k * grid.Nx() + i];
     };
     int n = 0;
     for (const Area& block : grid.Merge(inDistrict)) {
       Area inner = block.Inset(rules.setback);
       if (inner.Empty()) continue;
       std::vector<Area> lots;
-      SplitLots(inner, rules, rng, lots);
+      SplitLots(inner, rules, rng, budget, lots);
       for (const Area& lot : lots) {
         Area f = lot.Inset(rules.gap / 2);
         const float least = std::max(4.0f, rules.minLot * 0.5f);
@@ -554,7 +612,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         b.footprint = f;
         b.height = Snap(rng.Range(rules.minHeight, rules.maxHeight), 0.5f);
         b.ledge = rules.ledge;
-        out.buildings.push_back(b);
+        budget.Put(out.buildings, b);
       }
     }
   }
@@ -577,7 +635,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         for (float t = lo + c.furniture.lampSpacing / 2; t < hi; t += c.furniture.lampSpacing) {
           Vector3 p = OnGround(r, t, sg * (s.halfWidth + 0.6f), c.kerbHeight);
           if (grid.At(p.x, p.z) == kSidewalk && !onBridge(p.x, p.z))
-            out.furniture.push_back({"Lamp", p, heading, false});
+            budget.Put(out.furniture, {"Lamp", p, heading, false});
         }
         if (c.furniture.props.empty()) continue;
         for (float t = lo + c.furniture.propSpacing / 3; t < hi; t += c.furniture.propSpacing) {
@@ -587,7 +645,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
           std::size_t kind = rng.Value() < 0.3f
                                  ? static_cast<std::size_t>(rng.Range(0, static_cast<int>(c.furniture.props.size())))
                                  : nextProp++ % c.furniture.props.size();
-          out.furniture.push_back({c.furniture.props[kind], p, heading, true});
+          budget.Put(out.furniture, {c.furniture.props[kind], p, heading, true});
         }
       }
     }
@@ -595,17 +653,30 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
   // Trees in the parks, on open lawn only.
   for (const auto& p : c.parks) {
     Engine::Random rng(Mix(seed, p.seed));
+    // The room kept free that reaches near the park, 2 m wider (a tree's spot is snapped, so it may
+    // lie a little outside the park's edge).
+    std::vector<Area> keepOut;
+    const Area near = p.extent.Inset(-1);
+    for (const auto& [a, l] : features) {
+      const Area wide = a.Inset(-2);
+      if (l == kReserved && wide.minX <= near.maxX && near.minX <= wide.maxX && wide.minZ <= near.maxZ &&
+          near.minZ <= wide.maxZ)
+        keepOut.push_back(wide);
+    }
     int placed = 0;
-    for (int tries = 0; placed < p.trees && tries < p.trees * 30; ++tries) {
+    const std::int64_t most = std::int64_t{p.trees} * 30;
+    for (std::int64_t tries = 0; placed < p.trees && tries < most; ++tries) {
       float x = Snap(rng.Range(p.extent.minX, p.extent.maxX), 0.25f);
       float z = Snap(rng.Range(p.extent.minZ, p.extent.maxZ), 0.25f);
       bool lawn = true;
       for (auto [dx, dz] : {std::pair{0.0f, 0.0f}, {3.0f, 0.0f}, {-3.0f, 0.0f}, {0.0f, 3.0f}, {0.0f, -3.0f}})
         lawn = lawn && grid.At(x + dx, z + dz) == kPark;
-      for (const auto& [a, l] : features)
-        if (lawn && l == kReserved && a.Inset(-2).Contains(x, z)) lawn = false;
+      for (const Area& a : keepOut) {
+        if (!lawn) break;
+        lawn = !a.Contains(x, z);
+      }
       if (!lawn) continue;
-      out.furniture.push_back({"Tree", {x, 0, z}, Snap(rng.Range(0.0f, 360.0f), 1), false});
+      budget.Put(out.furniture, {"Tree", {x, 0, z}, Snap(rng.Range(0.0f, 360.0f), 1), false});
       ++placed;
     }
   }
@@ -633,7 +704,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         rp.position.y = best->height;
       }
     }
-    out.places.push_back(rp);
+    budget.Put(out.places, rp);
   }
   // Kerbside series: evenly spaced along the right-hand kerb lanes, away from junctions and bridges.
   for (const auto& k : c.kerbSeries) {
@@ -674,8 +745,7 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
       const float len = std::max(0.0f, run.hi - run.lo);
       while (n < k.count && want < passed + len) {
         Vector3 p = OnGround(*run.road, Snap(run.lo + want - passed, 0.5f), run.across, 0);
-        ResolvedPlace rp{nullptr, &k, fmt::format("{} {:02d}", k.name, ++n), p, run.heading};
-        out.places.push_back(rp);
+        budget.Put(out.places, ResolvedPlace{nullptr, &k, fmt::format("{} {:02d}", k.name, ++n), p, run.heading});
         want += step;
       }
       passed += len;

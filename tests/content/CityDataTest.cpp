@@ -1,16 +1,29 @@
 // The city file's checks, and the layout worked out from the real file.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <string>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/city/CityBuilder.h"
 #include "content/city/CityData.h"
 #include "content/city/CityLayout.h"
 #include "content/city/Minimap.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/storage/DataFolder.h"
+#include "tests/support/TestWorld.h"
 
 using namespace Content::City;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,11 +38,54 @@ constexpr const char* kSmallCity = R"({
   "places": [{"name": "Spot", "kind": "Thing", "position": [50, 0, 50], "sector": 77}]
 })";
 
-std::string Break(const std::string& from, const std::string& to) {
-  std::string text = kSmallCity;
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
   auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  return text.replace(at, from.size(), to);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string Break(const std::string& from, const std::string& to) { return Replace(kSmallCity, from, to); }
+
+// A folder of the test's own, removed when it goes.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vantage-city-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A content folder whose city.json is the given text, the game's content folder while it lives.
+class CityFileInPlace {
+ public:
+  explicit CityFileInPlace(std::string_view text) {
+    fs::create_directories(folder_.path() / "data/city");
+    EXPECT_TRUE(Engine::WriteFileAtomically(folder_.path() / "data/city/city.json", text));
+    if (const char* old = std::getenv("VANTAGE_CONTENT_DIR")) old_ = old;
+    ::setenv("VANTAGE_CONTENT_DIR", folder_.path().c_str(), 1);
+  }
+  ~CityFileInPlace() {
+    if (old_)
+      ::setenv("VANTAGE_CONTENT_DIR", old_->c_str(), 1);
+    else
+      ::unsetenv("VANTAGE_CONTENT_DIR");
+  }
+
+ private:
+  TempFolder folder_;
+  std::optional<std::string> old_;
+};
+
+bool Printable(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 const CityData& RealCity() {
@@ -96,6 +152,178 @@ TEST(CityData, BadEntriesAreRefusedWithTheirPlaceInTheFile) {
     } catch (const CityDataError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error) << "for " << c.to;
     }
+  }
+}
+
+TEST(CityData, HostileFilesAreRefusedWithOneErrorAndNoCityIsBuilt) {
+  struct Case {
+    const char* what;
+    std::string text, error;  // the error's beginning
+  };
+  std::string places;
+  for (int i = 0; i < 600; ++i)
+    places += fmt::format(R"({}{{"name": "P{}", "kind": "K", "position": [{}, 0, {}], "clear": 1}})", i ? "," : "", i,
+                          -3000 + 10 * i, -3000 + 10 * i);
+  const std::string big = R"({"bounds": [-4000, -4000, 4000, 4000], "sectorSize": 100, "sectorsPerSide": 80, )";
+  std::string manyRoads;
+  for (std::size_t i = 0; i <= Limits::kRoads; ++i) manyRoads += i ? ", {}" : "{}";
+  const Case cases[] = {
+      {"a setting nested 200 000 deep",
+       Break(R"("sector": 77})",
+             R"("sector": 77, "settings": {"deep": )" + std::string(200000, '[') + std::string(200000, ']') + "}}"),
+       R"(city.json: places[0].settings: "deep" nests deeper than 32 levels)"},
+      {"a lamp every nanometre", Break(R"("roads": [)", R"("furniture": {"lampSpacing": 1e-9}, "roads": [)"),
+       "city.json: furniture.lampSpacing: 1e-09 is outside 5..8000"},
+      {"a pillar every nanometre",
+       Break(R"("roads": [)", R"("viaducts": [{"name": "V", "points": [[-50, 50], [50, 50]], "pillarSpacing": 1e-9}],
+             "roads": [)"),
+       "city.json: viaducts[0].pillarSpacing: 1e-09 is outside 4..8000"},
+      {"two billion parked cars",
+       Break(R"("roads": [)", R"("kerbSeries": [{"name": "Car", "kind": "Car", "count": 2e9}], "roads": [)"),
+       "city.json: kerbSeries[0]: count 2000000000 is above 1000"},
+      {"millimetre lots", Break(R"("roads": [)", R"("districts": [{"name": "D", "extents": [[-100, -100, 100, 100]],
+             "buildings": {"height": [6, 12], "lot": [0.001, 0.001]}}], "roads": [)"),
+       "city.json: districts[0].buildings.lot[0]: 0.001 is outside 4..8000"},
+      {"a grid of 50 000 x 50 000 sectors",
+       Replace(Break(R"("sectorsPerSide": 10)", R"("sectorsPerSide": 50000)"), R"("roads": [)",
+               R"("districts": [{"name": "D", "extents": [[-100, -100, 100, 100]], "sectors": [5]}], "roads": [)"),
+       "city.json: sectorsPerSide: 50000 is outside 1..100"},
+      {"two billion trees",
+       Break(R"("roads": [)", R"("parks": [{"name": "P", "extent": [10, 10, 90, 90], "trees": 2e9}], "roads": [)"),
+       "city.json: parks[0].trees: 2000000000 is outside 0..1000"},
+      {"NaN for a size", Break(R"("sectorSize": 20)", R"("sectorSize": NaN)"),
+       "city.json: sectorSize: not a finite number"},
+      {"Infinity for a coordinate", Break(R"("position": [50, 0, 50])", R"("position": [Infinity, 0, 50])"),
+       "city.json: places[0].position[0]: not a finite number"},
+      {"-Infinity in a setting", Break(R"("sector": 77})", R"("sector": 77, "settings": {"speed": -Infinity}})"),
+       R"(city.json: places[0].settings: "speed" holds a number that is not finite)"},
+      {"a coordinate past the float range", Break(R"("position": [50, 0, 50])", R"("position": [1e300, 0, 50])"),
+       "city.json: places[0].position[0]: 1e+300 is outside -4000..4000"},
+      {"a NUL byte in a bad token", Break(R"("lanes": 2})", std::string(R"("lanes": )") + '\0' + "}"),
+       fmt::format("city.json: a NUL byte at offset {}, where a text file holds none",
+                   std::string(kSmallCity).find(R"("lanes": 2})") + 9)},
+      {"an escape byte in a bad token",
+       Break(R"("lanes": 2})", R"("lanes": )"
+                               "\x1b[2J}"),
+       "city.json: unexpected character '\\x1b' at line 4"},
+      {"a faction weight past int",
+       Break(R"("roads": [)", R"("districts": [{"name": "D", "extents": [[-100, -100, 100, 100]],
+             "mix": {"Gang": 99999999999}}], "roads": [)"),
+       R"(city.json: districts[0].mix: weight of "Gang" must be a whole number from 1 to 1000000)"},
+      {"400 lanes", Break(R"("lanes": 4})", R"("lanes": 400})"), "city.json: roads[1]: lane count 400 is above 8"},
+      {"more roads than a city holds", R"({"roads": [)" + manyRoads + "]}",
+       fmt::format("city.json: roads: {} entries, at most {}", Limits::kRoads + 1, Limits::kRoads)},
+      {"a viaduct leg of no length",
+       Break(R"("roads": [)", R"("viaducts": [{"name": "V", "points": [[-50, 50], [-50, 50]]}], "roads": [)"),
+       "city.json: viaducts[0].points[1]: the leg has no length"},
+      {"a road name that would steer the terminal",
+       Replace(Break(R"("name": "A")", R"("name": "\u001b[2J")"), R"("name": "B")", R"("name": "\u001b[2J")"),
+       R"(city.json: roads[1]: a second road named "?")"},
+      {"four million lots", big + R"("districts": [{"name": "D", "extents": [[-4000, -4000, 4000, 4000]],
+             "buildings": {"height": [6, 12], "lot": [4, 4], "gap": 0}}]})",
+       fmt::format("city.json: the layout would hold more than {} objects", Limits::kLayoutObjects)},
+      {"ground cut into a million cells", big + R"("places": [)" + places + "]}",
+       fmt::format("city.json: the features cut the ground into 1201 x 1201 cells, more than {}", Limits::kGridCells)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    try {
+      const CityData city = ParseCity(c.text);
+      MakeLayout(city);
+      ADD_FAILURE() << "accepted";
+    } catch (const CityDataError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    EXPECT_TRUE(Printable(error)) << error;
+    // The game's own path: one error, and the city left empty rather than half built.
+    CityFileInPlace file(c.text);
+    Engine::Testing::TestWorld tw;
+    Engine::GameObject* root = BuildCityFromFile();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->transform()->ChildCount(), 0);
+    EXPECT_EQ(tw.log().Count(Engine::LogLevel::Error), 1);
+    EXPECT_TRUE(tw.log().Contains(Engine::LogLevel::Error, "City: " + c.error));
+  }
+}
+
+TEST(CityData, AFileAtTheLimitsLoadsAndLaysOut) {
+  std::string nested = "1";
+  for (int i = 1; i < Limits::kDepth; ++i) nested = "[" + nested + "]";
+  const std::string text =
+      Replace(Replace(Break(R"("sectorsPerSide": 10)", R"("sectorsPerSide": 100, "sectorSize": 2)"), R"("sector": 77})",
+                      R"("settings": {"deep": )" + nested + R"(, "bell": "a\u0007b"}})"),
+              R"("roads": [)",
+              R"("furniture": {"lampSpacing": 5, "propSpacing": 2, "props": ["Bin"]},
+               "viaducts": [{"name": "V", "points": [[-50, 60], [50, 60]], "pillarSpacing": 4}],
+               "kerbSeries": [{"name": "Car", "kind": "Car", "count": 1000}],
+               "parks": [{"name": "P", "extent": [20, 20, 90, 90], "trees": 1000}],
+               "districts": [{"name": "D", "extents": [[-90, -90, -20, -20]], "sectors": [0, 9999],
+                              "buildings": {"height": [6, 12], "lot": [4, 4], "gap": 0}}],
+               "roads": [)");
+  const CityData city = ParseCity(text);
+  ASSERT_EQ(city.places.size(), 1u);
+  EXPECT_EQ(city.places[0].settings.at("deep"), nested);
+  EXPECT_EQ(city.places[0].settings.at("bell"), R"("a\u0007b")") << "control bytes stay escaped, so the text is JSON";
+  const Layout layout = MakeLayout(city);
+  std::size_t kerb = 0, pillars = 0;
+  for (const auto& p : layout.places) kerb += p.series != nullptr;
+  for (const auto& s : layout.solids) pillars += s.name.find("/Pillar") != std::string::npos;
+  EXPECT_EQ(kerb, 1000u);
+  EXPECT_EQ(pillars, 26u);
+  EXPECT_GT(layout.buildings.size(), 100u);
+}
+
+TEST(CityData, TheFileIsReadAsARegularFileUnderItsCap) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "city.json";
+  struct Case {
+    const char* what;
+    std::size_t bytes;  // the small city padded with spaces to this size, or 0 for a FIFO or no file
+    bool fifo;
+    std::string error;  // empty: it loads
+  };
+  const std::size_t cap = Limits::kFileBytes;
+  const Case cases[] = {
+      {"at the cap", cap, false, ""},
+      {"a byte over the cap", cap + 1, false,
+       fmt::format("city.json: it is larger than the {}-byte cap for such a file", cap)},
+      {"a FIFO in the file's place", 0, true, "city.json: it is not a regular file"},
+      {"no file", 0, false, "city.json: the file is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    }
+    if (c.bytes) {
+      std::string text = kSmallCity;
+      text.resize(c.bytes, ' ');
+      ASSERT_TRUE(Engine::WriteFileAtomically(file, text));
+    }
+    std::string error;
+    try {
+      EXPECT_EQ(LoadCity(file).roads.size(), 2u);
+    } catch (const CityDataError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+  }
+  // The game's own path finds the FIFO in the content folder and says what it is.
+  CityFileInPlace place(kSmallCity);
+  const char* content = std::getenv("VANTAGE_CONTENT_DIR");
+  ASSERT_NE(content, nullptr);
+  const fs::path inPlace = fs::path(content) / "data/city/city.json";
+  fs::remove(inPlace);
+  ASSERT_EQ(::mkfifo(inPlace.c_str(), 0600), 0);
+  try {
+    LoadCity();
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const CityDataError& e) {
+    EXPECT_STREQ(e.what(), "city.json: it is not a regular file");
   }
 }
 
