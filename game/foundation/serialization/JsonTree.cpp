@@ -1,5 +1,6 @@
 #include "game/foundation/serialization/JsonTree.h"
 
+#include "engine/core/Log.h"
 #include "game/foundation/serialization/JsonText.h"
 
 #include <fmt/format.h>
@@ -225,7 +226,7 @@ class JsonTree::Parser {
           ParseNumber(node);
           return false;
         }
-        Fail(fmt::format("unexpected character '{0}'", *p_));
+        Fail(fmt::format("unexpected character '{0}'", Engine::EscapeForLog(std::string_view(p_, 1))));
     }
   }
 

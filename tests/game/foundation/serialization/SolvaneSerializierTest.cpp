@@ -117,6 +117,8 @@ TEST(SolvaneSerializier, ParseFailuresRaiseTheParsersMessage) {
       {"[1 2]", "expected ',' or ']' at line 1, column 4"},
       {"[1,]", "unexpected character ']' at line 1, column 4"},
       {"\n  @", "unexpected character '@' at line 2, column 3"},
+      {"[\x1b]", "unexpected character '\\x1b' at line 1, column 2"},
+      {"[\xfe]", "unexpected character '\\xfe' at line 1, column 2"},
       {"1 2", "unexpected content after the value at line 1, column 3"},
       {"\"abc", "unterminated string at line 1, column 5"},
       {"\"\\q\"", "invalid escape in string at line 1, column 3"},
