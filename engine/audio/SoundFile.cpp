@@ -72,7 +72,7 @@ std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 // libsndfile quietly shortens a WAV whose data chunk runs past the end of the file, and trusts
 // a header's length only after it has opened the file. The chunks are read here first, so a
-// cut-off download is reported as such and an oversized clip is refused from its header alone.
+// cut-off download is reported as such and an oversized clip is refused before it is decoded.
 std::optional<std::string> CheckWavHeader(std::span<const std::uint8_t> b) {
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     return std::nullopt;
@@ -92,11 +92,11 @@ std::optional<std::string> CheckWavHeader(std::span<const std::uint8_t> b) {
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return std::nullopt;  // unusual order: libsndfile judges it
       if (blockAlign <= 0) return "no sample size in the format chunk";
-      double seconds = frequency > 0 ? static_cast<double>(size / blockAlign) / frequency : 0;
-      if (auto bad = CheckShape(channels, frequency, seconds)) return bad;
+      // A length is reported only from a header the file bears out.
       if (bodyAt + size > b.size())
         return fmt::format("truncated: the data chunk holds {} bytes, the file only {}", size, b.size() - bodyAt);
-      return std::nullopt;
+      double seconds = frequency > 0 ? static_cast<double>(size / blockAlign) / frequency : 0;
+      return CheckShape(channels, frequency, seconds);
     }
     at = static_cast<std::size_t>(bodyAt + size + (size & 1));
   }
