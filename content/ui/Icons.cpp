@@ -54,15 +54,15 @@ float Polygon(Vector2 p, const Vector2* v, int n) {
     const Vector2 e = v[j] - v[i], w = p - v[i];
     const Vector2 b = w - e * Engine::Mathf::Clamp01(Vector2::Dot(w, e) / Vector2::Dot(e, e));
     d = std::min(d, Vector2::Dot(b, b));
-    const bool above = p.y >= v[i].y, below = p.y < v[j].y, left = e.x * w.y > e.y * w.x;
+    const bool above = p.y >= v[i].y;
+    const bool below = p.y < v[j].y;
+    const bool left = e.x * w.y > e.y * w.x;
     if ((above && below && left) || (!above && !below && !left)) sign = -sign;
   }
   return sign * std::sqrt(d);
 }
 
-float Polygon(Vector2 p, std::initializer_list<Vector2> v) {
-  return Polygon(p, v.begin(), static_cast<int>(v.size()));
-}
+float Polygon(Vector2 p, std::initializer_list<Vector2> v) { return Polygon(p, v.begin(), static_cast<int>(v.size())); }
 
 // A stroked arc from angle `from` counter-clockwise to `to` (radians), with round ends.
 float Arc(Vector2 p, Vector2 c, float r, float from, float to, float halfWidth) {
@@ -109,12 +109,8 @@ float Car(Vector2 p) {
 // A door frame open towards the arrow, and the arrow going through it.
 float Door(Vector2 p, bool in) {
   const float side = in ? 1.0f : -1.0f;
-  const float frame = Stroke(p,
-                             {{side * 0.08f, 0.78f},
-                              {side * 0.74f, 0.78f},
-                              {side * 0.74f, -0.78f},
-                              {side * 0.08f, -0.78f}},
-                             0.11f);
+  const float frame =
+      Stroke(p, {{side * 0.08f, 0.78f}, {side * 0.74f, 0.78f}, {side * 0.74f, -0.78f}, {side * 0.08f, -0.78f}}, 0.11f);
   const float tip = in ? 0.4f : 0.84f;
   const float arrow = Union(Stroke(p, {{tip - 1.2f, 0}, {tip, 0}}, 0.11f),
                             Stroke(p, {{tip - 0.42f, 0.42f}, {tip, 0}, {tip - 0.42f, -0.42f}}, 0.11f));
@@ -211,7 +207,8 @@ float Pause(Vector2 p) {
 // A fist seen from the front: four folded fingers over the palm, the thumb across it.
 float Fist(Vector2 p) {
   float d = Box(p, {0, -0.3f}, {0.62f, 0.4f}, 0.22f);
-  for (int i = 0; i < 4; ++i) d = Union(d, Box(p, {-0.45f + 0.3f * static_cast<float>(i), 0.34f}, {0.13f, 0.26f}, 0.12f));
+  for (int i = 0; i < 4; ++i)
+    d = Union(d, Box(p, {-0.45f + 0.3f * static_cast<float>(i), 0.34f}, {0.13f, 0.26f}, 0.12f));
   d = Cut(d, Box(p, {0, 0.07f}, {0.7f, 0.03f}));
   d = Cut(d, Stroke(p, {{-0.52f, -0.16f}, {0.14f, -0.16f}}, 0.19f));
   return Union(d, Stroke(p, {{-0.52f, -0.16f}, {0.14f, -0.16f}}, 0.12f));

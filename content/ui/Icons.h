@@ -37,11 +37,10 @@ enum class Icon {
   Shotgun,
 };
 
-inline constexpr std::array kAllIcons{Icon::Ring,   Icon::Dot,    Icon::Star,  Icon::Cross,   Icon::Arrow,
-                                      Icon::Car,    Icon::DoorIn, Icon::DoorOut, Icon::Jump,  Icon::Sprint,
-                                      Icon::Crouch, Icon::Fly,    Icon::Land,  Icon::Rope,    Icon::Aim,
-                                      Icon::Fire,   Icon::Reload, Icon::Coin,  Icon::Gem,     Icon::Pause,
-                                      Icon::Fist,   Icon::Pistol, Icon::Shotgun};
+inline constexpr std::array kAllIcons{Icon::Ring,   Icon::Dot,     Icon::Star, Icon::Cross,  Icon::Arrow,  Icon::Car,
+                                      Icon::DoorIn, Icon::DoorOut, Icon::Jump, Icon::Sprint, Icon::Crouch, Icon::Fly,
+                                      Icon::Land,   Icon::Rope,    Icon::Aim,  Icon::Fire,   Icon::Reload, Icon::Coin,
+                                      Icon::Gem,    Icon::Pause,   Icon::Fist, Icon::Pistol, Icon::Shotgun};
 
 // The size icons and button faces are drawn at unless one is asked for.
 inline constexpr int kIconPixels = 128;

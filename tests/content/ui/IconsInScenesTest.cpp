@@ -114,7 +114,8 @@ TEST(IconsInScenes, TheWeaponImageShowsTheCurrentWeaponsIconAtItsOwnSize) {
     Icon icon;
   };
   // Digit 3 is slot 2 (the pistol), digit 4 slot 3 (the shotgun), digit 1 slot 0 (the fists).
-  const Case cases[] = {{KeyCode::Alpha3, Icon::Pistol}, {KeyCode::Alpha4, Icon::Shotgun}, {KeyCode::Alpha1, Icon::Fist}};
+  const Case cases[] = {
+      {KeyCode::Alpha3, Icon::Pistol}, {KeyCode::Alpha4, Icon::Shotgun}, {KeyCode::Alpha1, Icon::Fist}};
   for (const auto& c : cases) {
     g.tw.world().GetSystem<InputSystem>().PressKey(c.key);
     g.tw.Frames(2);

@@ -68,7 +68,8 @@ TEST_P(EachIcon, IsAWhiteAntiAliasedShapeThatFitsInsideItsSquare) {
 
 TEST_P(EachIcon, KeepsItsShapeAtOtherSizes) {
   const float large = CoveredShare(Content::DrawIcon(GetParam(), 128));
-  for (int pixels : {48, 64, 256}) EXPECT_NEAR(CoveredShare(Content::DrawIcon(GetParam(), pixels)), large, 0.02f) << pixels;
+  for (int pixels : {48, 64, 256})
+    EXPECT_NEAR(CoveredShare(Content::DrawIcon(GetParam(), pixels)), large, 0.02f) << pixels;
   const PixelImage tiny = Content::DrawIcon(GetParam(), 0);
   EXPECT_EQ(tiny.width, 1);
   EXPECT_EQ(tiny.height, 1);
@@ -83,7 +84,8 @@ TEST_P(EachIcon, DiffersFromEveryOtherIconAndSoDoesItsButtonFace) {
     const PixelImage otherFace = Content::DrawButtonFace(other);
     double colourDifference = 0;
     for (int y = 0; y < myFace.height; ++y)
-      for (int x = 0; x < myFace.width; ++x) colourDifference += std::abs(myFace.GetPixel(x, y).r - otherFace.GetPixel(x, y).r);
+      for (int x = 0; x < myFace.width; ++x)
+        colourDifference += std::abs(myFace.GetPixel(x, y).r - otherFace.GetPixel(x, y).r);
     EXPECT_GT(colourDifference / (myFace.width * myFace.height), 0.01) << Content::IconName(other);
   }
 }
