@@ -7,6 +7,7 @@
 #include "content/scenes/DemoButton.h"
 #include "content/scenes/DemoStick.h"
 #include "content/scenes/TypedInputMonitor.h"
+#include "content/ui/Icons.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -36,10 +37,13 @@ constexpr float kStickRange = 100;
 constexpr float kThumbSize = 80;
 // The look pad covers the right half of the screen; a full-scale look is this far.
 constexpr float kLookRange = 200;
-constexpr Vector2 kButtonSize{140, 80};
-constexpr Vector2 kHoldButtonSize{110, 110};
+constexpr Vector2 kButtonSize{110, 110};
 constexpr float kGetInSeconds = 1.5f;
-const Color kStickColour{1, 1, 1, 0.35f};
+// The icons are drawn white; the buttons show them nearly opaque, the stick's well fainter.
+const Color kButtonColour{1, 1, 1, 0.9f};
+const Color kStickColour{1, 1, 1, 0.7f};
+// The stick's well (a ring on a button face) is drawn near its on-screen size, so it stays sharp.
+constexpr int kStickWellPixels = 256;
 // The ground panel's hold buttons, centres from the bottom-right corner.
 constexpr Vector2 kJumpButton{120, 140};
 constexpr Vector2 kSprintButton{260, 100};
@@ -67,10 +71,15 @@ DemoStick* MoveStick(Transform* panel, bool vertical = true) {
   base->SetAnchors({0, 0}, {0, 0});
   base->SetSizeDelta({kStickSize, kStickSize});
   base->SetAnchoredPosition(kStickCentre);
-  base->gameObject()->AddComponent<Image>()->color = kStickColour;
+  auto* well = base->gameObject()->AddComponent<Image>();
+  well->sprite = ButtonSprite(Icon::Ring, kStickWellPixels);
+  well->color = kStickColour;
   RectTransform* thumb = RectTransform::Create("Thumb", base);
   thumb->SetSizeDelta({kThumbSize, kThumbSize});
-  thumb->gameObject()->AddComponent<Image>()->raycastTarget = false;
+  auto* knob = thumb->gameObject()->AddComponent<Image>();
+  knob->sprite = ButtonSprite(Icon::Dot);
+  knob->color = kButtonColour;
+  knob->raycastTarget = false;
   auto* stick = base->gameObject()->AddComponent<DemoStick>();
   stick->movementRange = kStickRange;
   stick->useY = vertical;
@@ -78,14 +87,17 @@ DemoStick* MoveStick(Transform* panel, bool vertical = true) {
   return stick;
 }
 
-// A round hold button low on the right, its centre this far from the bottom-right corner; it holds
-// the virtual button of its name, or the one given.
-void HoldButton(const std::string& name, Transform* panel, Vector2 fromBottomRight, const std::string& holds = {}) {
+// A round hold button low on the right, its centre this far from the bottom-right corner, showing its
+// icon; it holds the virtual button of its name, or the one given.
+void HoldButton(const std::string& name, Icon icon, Transform* panel, Vector2 fromBottomRight,
+                const std::string& holds = {}) {
   RectTransform* rt = RectTransform::Create(name + "Button", panel);
   rt->SetAnchors({1, 0}, {1, 0});
-  rt->SetSizeDelta(kHoldButtonSize);
+  rt->SetSizeDelta(kButtonSize);
   rt->SetAnchoredPosition({-fromBottomRight.x, fromBottomRight.y});
-  rt->gameObject()->AddComponent<Image>()->color = kStickColour;
+  auto* image = rt->gameObject()->AddComponent<Image>();
+  image->sprite = ButtonSprite(icon);
+  image->color = kButtonColour;
   rt->gameObject()->AddComponent<DemoButton>()->buttonName = holds.empty() ? name : holds;
 }
 
@@ -101,19 +113,23 @@ DemoStick* LookPad(Transform* panel) {
   return stick;
 }
 
-GameObject* CornerButton(const std::string& name, Transform* panel, Vector2 fromTopRight, bool shown) {
+GameObject* CornerButton(const std::string& name, std::shared_ptr<Sprite> face, Transform* panel, Vector2 fromTopRight,
+                         bool shown) {
   RectTransform* rt = RectTransform::Create(name, panel);
   rt->SetAnchors({1, 1}, {1, 1});
   rt->SetSizeDelta(kButtonSize);
   rt->SetAnchoredPosition({-fromTopRight.x, -fromTopRight.y});
-  rt->gameObject()->AddComponent<Image>();
+  auto* image = rt->gameObject()->AddComponent<Image>();
+  image->sprite = std::move(face);
+  image->color = kButtonColour;
   rt->gameObject()->AddComponent<Button>();
   rt->gameObject()->SetActive(shown);
   return rt->gameObject();
 }
 
 Image* ReloadIndicator(Transform* panel) {
-  auto* image = CornerButton("ReloadIndicator", panel, {120, 240}, true)->GetComponent<Image>();
+  auto* image =
+      CornerButton("ReloadIndicator", ButtonSprite(Icon::Reload), panel, {120, 240}, true)->GetComponent<Image>();
   image->type = Image::Type::Filled;
   return image;
 }
@@ -140,16 +156,18 @@ void CharacterPanel(Transform* controls) {
     panel->MoveJoystick = stick;
     if (type == ControlsType::OnFoot) {
       // Over the look pad's corner, so a finger on them is taken before the pad sees it.
-      HoldButton("Jump", rt->transform(), kJumpButton);
-      HoldButton("Sprint", rt->transform(), kSprintButton);
-      HoldButton("Crouch", rt->transform(), kCrouchButton);
-      HoldButton("Fly", rt->transform(), kFlyButton);
+      HoldButton("Jump", Icon::Jump, rt->transform(), kJumpButton);
+      HoldButton("Sprint", Icon::Sprint, rt->transform(), kSprintButton);
+      HoldButton("Crouch", Icon::Crouch, rt->transform(), kCrouchButton);
+      HoldButton("Fly", Icon::Fly, rt->transform(), kFlyButton);
     } else {
-      HoldButton("Land", rt->transform(), kFlyButton, "Fly");
+      HoldButton("Land", Icon::Land, rt->transform(), kFlyButton, "Fly");
     }
-    HoldButton("ShootRope", rt->transform(), kShootRopeButton);
-    // Shown by the player's hub while a vehicle is near enough to enter.
-    if (type == ControlsType::OnFoot) CornerButton("GetInButton", rt->transform(), kVehicleButton, false);
+    HoldButton("ShootRope", Icon::Rope, rt->transform(), kShootRopeButton);
+    // Shown by the player's hub while a vehicle is near enough to enter; the hub puts the vehicle's
+    // own face on it.
+    if (type == ControlsType::OnFoot)
+      CornerButton("GetInButton", ButtonSprite(Icon::DoorIn), rt->transform(), kVehicleButton, false);
     sub->ControlPanels.emplace_back(rt->gameObject());
   }
 }
@@ -162,7 +180,7 @@ T* PedalPanel(const char* name, ControlsType type, Transform* controls) {
   auto* pedals = rt->gameObject()->AddComponent<ControlButtonManager>();
   pedals->SetEnabled(false);  // the panel switches it on when it opens
   panel->ButtonManager = pedals;
-  panel->GetOutButton = CornerButton("GetOutButton", rt->transform(), {120, 80}, false);
+  panel->GetOutButton = CornerButton("GetOutButton", ButtonSprite(Icon::DoorOut), rt->transform(), {120, 80}, false);
   panel->GetInAnimationLength = kGetInSeconds;
   return panel;
 }
@@ -172,7 +190,7 @@ void VehiclePanels(Transform* controls) {
   PanelOf<CarControlPanel>(car, ControlsType::Car);
   MoveStick(car->transform());
   // Shown by the player's hub while the player drives.
-  CornerButton("GetOutButton", car->transform(), kVehicleButton, false);
+  CornerButton("GetOutButton", ButtonSprite(Icon::DoorOut), car->transform(), kVehicleButton, false);
 
   PedalPanel<BikeControlPanel>("Moto", ControlsType::Moto, controls);
   PedalPanel<BikeControlPanel>("Bike", ControlsType::Bike, controls);
@@ -183,16 +201,22 @@ void VehiclePanels(Transform* controls) {
   auto* heli = PanelOf<HelicopterControlPanel>(copter, ControlsType::Copter);
   heli->RotatePad = LookPad(copter->transform());
   heli->MoveJoystick = MoveStick(copter->transform());
-  heli->GetOutButton = CornerButton("GetOutButton", copter->transform(), {120, 80}, false);
+  heli->GetOutButton = CornerButton("GetOutButton", ButtonSprite(Icon::DoorOut), copter->transform(), {120, 80}, false);
   heli->ReloadIndicator = ReloadIndicator(copter->transform());
 
   RectTransform* mechRect = Panel("Mech", controls, false);
   auto* mech = PanelOf<MechControlPanel>(mechRect, ControlsType::Mech);
   mech->RotatePad = LookPad(mechRect->transform());
   mech->MoveJoystick = MoveStick(mechRect->transform());
-  mech->GetOutButton = CornerButton("GetOutButton", mechRect->transform(), {120, 80}, false);
-  mech->RotateLeft = CornerButton("RotateLeft", mechRect->transform(), {420, 400}, false);
-  mech->RotateRight = CornerButton("RotateRight", mechRect->transform(), {260, 400}, false);
+  mech->GetOutButton =
+      CornerButton("GetOutButton", ButtonSprite(Icon::DoorOut), mechRect->transform(), {120, 80}, false);
+  // The right turn's arrow, and the same face read right to left for the left turn.
+  const std::shared_ptr<Sprite> right = ButtonSprite(Icon::Arrow);
+  const Rect whole = right->GetRect();
+  mech->RotateLeft = CornerButton(
+      "RotateLeft", Sprite::Create(right->GetTexture(), Rect(whole.XMax(), whole.y, -whole.width, whole.height)),
+      mechRect->transform(), {420, 400}, false);
+  mech->RotateRight = CornerButton("RotateRight", right, mechRect->transform(), {260, 400}, false);
   mech->ReloadIndicator = ReloadIndicator(mechRect->transform());
   mech->GetInAnimationLength = kGetInSeconds;
 }

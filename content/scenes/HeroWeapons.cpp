@@ -129,15 +129,17 @@ void BuildHeroWeapons(GameObject* hero) {
     wc->WeaponSet.Slots.push_back(slot);
   }
 
-  // The HUD's ammo counter, low on the right, and the weapon icon beside it.
+  // The HUD's ammo counter, low on the right, and the weapon icon beside it. The counter's rect
+  // reaches down over the Crouch button and its text hangs from the top, in the gap above that
+  // button's face.
   if (GameObject* hud = GameObject::Find("UI/Canvas/Game/Hud")) {
     RectTransform* textRect = RectTransform::Create("AmmoText", hud->transform());
     textRect->SetAnchors({1, 0}, {1, 0});
-    textRect->SetSizeDelta({160, 48});
+    textRect->SetSizeDelta({160, 94});
     textRect->SetAnchoredPosition({-120, 320});
     auto* text = textRect->gameObject()->AddComponent<Text>();
     text->fontSize = 30;
-    text->alignment = TextAnchor::MiddleRight;
+    text->alignment = TextAnchor::UpperRight;
     text->color = Color(1, 1, 1, 1);
     text->raycastTarget = false;
     wc->AmmoText = text;

@@ -15,6 +15,7 @@
 #include "content/scenes/PlayerHero.h"
 #include "content/scenes/PoolDemo.h"
 #include "content/scenes/SceneAudio.h"
+#include "content/scenes/ScreenCanvas.h"
 #include "content/scenes/ShootingRange.h"
 #include "content/scenes/VehicleDemo.h"
 #include "content/settings/ProjectLayers.h"
@@ -26,6 +27,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/player/Player.h"
 #include "game/characters/player/PlayerDieManager.h"
@@ -64,12 +66,31 @@ void BuildSunAndFog() {
   RenderSettings::SetFogEndDistance(kFarClip);
 }
 
+// The game's name on a dark backdrop, the first thing a player sees.
+void BuildSplashTitle() {
+  RectTransform* canvas = CreateScreenCanvas("SplashCanvas");
+  RectTransform* backdropRect = RectTransform::Create("Backdrop", canvas);
+  backdropRect->Stretch();
+  auto* backdrop = backdropRect->gameObject()->AddComponent<Image>();
+  backdrop->color = Color(0.07f, 0.09f, 0.13f, 1);
+  backdrop->raycastTarget = false;
+  RectTransform* titleRect = RectTransform::Create("Title", canvas);
+  titleRect->Stretch();
+  auto* title = titleRect->gameObject()->AddComponent<Text>();
+  title->text = "Vantage";
+  title->fontSize = 120;
+  title->alignment = TextAnchor::MiddleCenter;
+  title->color = Color::White();
+  title->raycastTarget = false;
+}
+
 void BuildSplash(Scene&) {
   // The first executor lives for the whole run; the game scene's copy gives way to it.
   GameObject::Create("MainThreadExecuter")->AddComponent<Game::GlobalComponent::MainThreadExecuter>();
   GameObject::Create("PlayerInfoManager")->AddComponent<Game::Character::PlayerInfoManager>();
   GameObject::Create("GameStat")->AddComponent<Game::Character::Stats::GameStat>();
   BuildAds();
+  BuildSplashTitle();
   auto* logo = GameObject::Create("SplashLogo");
   logo->AddComponent<Spinner>()->degreesPerSecond = 90;
   auto* flow = GameObject::Create("SplashFlow");

@@ -7,6 +7,7 @@
 #include "content/scenes/DemoButton.h"
 #include "content/scenes/Slab.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/ui/Icons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -51,6 +52,12 @@ constexpr float kPostHeight = 1.2f;
 constexpr float kDummyHealth = 1000;
 // Above the middle of the screen, where the view looks past the hero (the camera centres it).
 constexpr Vector2 kCrosshairAnchor{0.5f, 0.85f};
+// The crosshair and the auto-aim switch, drawn at their on-screen sizes.
+constexpr int kCrosshairPixels = 48;
+constexpr int kToggleIconPixels = 64;
+constexpr int kCheckmarkPixels = 40;
+// The shooting buttons' icons take a warm tint, apart from the moving ones.
+const Color kShootButtonColour{1, 0.62f, 0.5f, 0.95f};
 constexpr float kDummyRadius = 1;
 // The player's spread of shots by upgrade level: the stat scales a gun's scatter cone.
 constexpr std::array<float, 6> kScatterBullets{1, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
@@ -81,9 +88,11 @@ void BuildTargeting(Transform* hud) {
   targets->AimingLayerMask = Masks::Of({Layer::Character});
   GameObject::Create("WeaponManager")->AddComponent<Game::Weapons::WeaponManager>();
   if (!hud) return;
-  targets->CrosshairStart = Centred("CrosshairStart", hud, {48, 48}, kCrosshairAnchor);
-  RectTransform* crosshair = Centred("Crosshair", hud, {48, 48}, kCrosshairAnchor);
+  const Vector2 crosshairSize{static_cast<float>(kCrosshairPixels), static_cast<float>(kCrosshairPixels)};
+  targets->CrosshairStart = Centred("CrosshairStart", hud, crosshairSize, kCrosshairAnchor);
+  RectTransform* crosshair = Centred("Crosshair", hud, crosshairSize, kCrosshairAnchor);
   auto* image = crosshair->gameObject()->AddComponent<Image>();
+  image->sprite = IconSprite(Icon::Aim, kCrosshairPixels);
   image->raycastTarget = false;
   targets->CrosshairImage = image;
   // The auto-aim switch, high on the left.
@@ -91,10 +100,11 @@ void BuildTargeting(Transform* hud) {
   toggleRect->SetAnchors({0, 1}, {0, 1});
   toggleRect->SetSizeDelta({64, 64});
   toggleRect->SetAnchoredPosition({80, -160});
-  toggleRect->gameObject()->AddComponent<Image>();
+  toggleRect->gameObject()->AddComponent<Image>()->sprite = ButtonSprite(Icon::Aim, kToggleIconPixels);
   auto* toggle = toggleRect->gameObject()->AddComponent<Toggle>();
   RectTransform* check = Centred("Checkmark", toggleRect->transform(), {40, 40});
   auto* mark = check->gameObject()->AddComponent<Image>();
+  mark->sprite = IconSprite(Icon::Dot, kCheckmarkPixels);
   mark->color = Color(1, 0, 0, 1);
   mark->raycastTarget = false;
   toggle->graphic = mark;
@@ -109,13 +119,20 @@ void BuildTargeting(Transform* hud) {
 void BuildShootButtons() {
   GameObject* panel = GameObject::Find("UI/Canvas/Game/Controls/Character/OnGroundControls");
   if (!panel) return;
-  const std::pair<const char*, Vector2> buttons[] = {{"Fire", {400, 160}}, {"Aim", {400, 300}}};
-  for (const auto& [name, fromBottomRight] : buttons) {
+  struct ShootButton {
+    const char* name;
+    Icon icon;
+    Vector2 fromBottomRight;
+  };
+  const ShootButton buttons[] = {{"Fire", Icon::Fire, {400, 160}}, {"Aim", Icon::Aim, {400, 300}}};
+  for (const auto& [name, icon, fromBottomRight] : buttons) {
     RectTransform* rt = RectTransform::Create(std::string(name) + "Button", panel->transform());
     rt->SetAnchors({1, 0}, {1, 0});
     rt->SetSizeDelta({110, 110});
     rt->SetAnchoredPosition({-fromBottomRight.x, fromBottomRight.y});
-    rt->gameObject()->AddComponent<Image>()->color = Color(1, 0.4f, 0.3f, 0.5f);
+    auto* image = rt->gameObject()->AddComponent<Image>();
+    image->sprite = ButtonSprite(icon);
+    image->color = kShootButtonColour;
     rt->gameObject()->AddComponent<DemoButton>()->buttonName = name;
   }
 }

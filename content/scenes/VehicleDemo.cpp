@@ -6,6 +6,7 @@
 #include "content/scenes/Slab.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
+#include "content/ui/Icons.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
@@ -78,7 +79,17 @@ void WireButtons(PlayerInteractionsManager* hub) {
   out->gameObject()->AddComponent<ButtonKey>();
   hub->GetInVehicleButton = in->gameObject();
   hub->GetOutVehicleButton = out->gameObject();
-  if (Game::Managers::GameManager* game = Game::Managers::GameManager::instance()) game->getinBtn = in;
+  // The get-in button shows a car for a car, a door for the rest; every get-out shows the way out.
+  auto& faces = hub->GetInSprites;
+  faces.Car = ButtonSprite(Icon::Car);
+  for (auto* kind : {&faces.Motorbike, &faces.Bicycle, &faces.Tank, &faces.Copter, &faces.Mech, &faces.Boat,
+                     &faces.BoatGetIn, &faces.AnimalGetIn})
+    *kind = ButtonSprite(Icon::DoorIn);
+  faces.BoatGetOut = faces.AnimalGetOut = ButtonSprite(Icon::DoorOut);
+  if (Game::Managers::GameManager* game = Game::Managers::GameManager::instance()) {
+    game->getinBtn = in;
+    game->carGetOutSprite = game->bikeGetOutSprite = ButtonSprite(Icon::DoorOut);
+  }
 }
 
 void HeroSensor(GameObject* hero) {

@@ -1,5 +1,6 @@
 #include "content/templates/Weapons.h"
 
+#include "content/ui/Icons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -13,6 +14,9 @@ using namespace Game::Weapons;
 
 namespace {
 
+// The HUD shows the current weapon's icon at its native size.
+constexpr int kWeaponIconPixels = 64;
+
 void Apply(Weapon& w, const WeaponNumbers& n) {
   w.Name = n.templateName;
   w.Damage = n.damage;
@@ -20,12 +24,13 @@ void Apply(Weapon& w, const WeaponNumbers& n) {
   w.AttackDistance = n.attackDistance;
 }
 
-// A gun with its numbers, a model child the big-gun switch could hide, and its "Muzzle" child.
-GameObject* Gun(const WeaponNumbers& n, WeaponTypes type, RangedWeaponType rangedType,
+// A gun with its numbers and icon, a model child the big-gun switch could hide, and its "Muzzle" child.
+GameObject* Gun(const WeaponNumbers& n, Icon icon, WeaponTypes type, RangedWeaponType rangedType,
                 Game::Shop::WeaponNameList listed, Vector3 muzzleAt) {
   auto* go = GameObject::Create(n.templateName);
   auto* gun = go->AddComponent<RangedWeapon>();
   Apply(*gun, n);
+  gun->image = IconSprite(icon, kWeaponIconPixels);
   gun->Type = type;
   gun->WeaponNameInList = listed;
   gun->RangedWeaponType = rangedType;
@@ -52,18 +57,19 @@ void RegisterWeaponTemplates(World& world) {
     auto* go = GameObject::Create(kFistsTemplate);
     auto* fists = go->AddComponent<MeleeWeapon>();
     Apply(*fists, kFistsNumbers);
+    fists->image = IconSprite(Icon::Fist, kWeaponIconPixels);
     fists->Type = WeaponTypes::None;
     fists->WeaponNameInList = Game::Shop::WeaponNameList::Fists;
     fists->WeaponDamageType = Game::Character::DamageType::MeleeHit;
     return go;
   });
   world.RegisterTemplate(kPistolTemplate, [] {
-    return Gun(kPistolNumbers, WeaponTypes::Pistol, RangedWeaponType::Pistol, Game::Shop::WeaponNameList::Glock,
-               {0, 0.05f, 0.2f});
+    return Gun(kPistolNumbers, Icon::Pistol, WeaponTypes::Pistol, RangedWeaponType::Pistol,
+               Game::Shop::WeaponNameList::Glock, {0, 0.05f, 0.2f});
   });
   world.RegisterTemplate(kShotgunTemplate, [] {
-    return Gun(kShotgunNumbers, WeaponTypes::Shotgun, RangedWeaponType::Shotgun, Game::Shop::WeaponNameList::Shotgun,
-               {0, 0.05f, 0.6f});
+    return Gun(kShotgunNumbers, Icon::Shotgun, WeaponTypes::Shotgun, RangedWeaponType::Shotgun,
+               Game::Shop::WeaponNameList::Shotgun, {0, 0.05f, 0.6f});
   });
 }
 

@@ -3,9 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,24 @@ namespace {
 // differences are normal.
 constexpr int kDriftCheckEvery = 8;
 constexpr double kDriftSeconds = 0.25;
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// OpenAL Soft and the ALSA library it opens print their own errors to stderr: on a machine without
+// a sound card, a screenful before the one line that says the game plays silently. Unless the user
+// set OpenAL's log variables (then they want its lines, and ALSA's with them), both stay quiet.
+// OpenAL reads its level when it is first used, so this runs before any call into it.
+void QuietAudioLibraryLogs() {
+  if (std::getenv("ALSOFT_LOGLEVEL") || std::getenv("ALSOFT_LOGFILE")) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // ALSA has no such variable; its error handler is set in the copy OpenAL will load, which stays
+  // loaded for the handler's sake.
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+}
 
 }  // namespace
 
@@ -225,6 +245,7 @@ OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 OpenALBackend::~OpenALBackend() = default;
 
 std::unique_ptr<OpenALBackend> OpenALBackend::OpenDevice(std::string& reason) {
+  QuietAudioLibraryLogs();
   auto impl = std::make_unique<Impl>();
   impl->device = alcOpenDevice(nullptr);
   if (!impl->device) {

@@ -90,7 +90,7 @@ AdController* AdController::Instance() {
 // --- Waking and the start ---------------------------------------------------------------------
 
 void AdController::Awake() {
-  Log::Info("ID: " + Engine::Device::UniqueDeviceId());
+  Log::Info("Device ID for the ads: " + Engine::Device::UniqueDeviceId());
   Log::SetConsoleLevel(Engine::LogLevel::Warning);
   if (AdController* other = g_instance.Get(); other && other != this) {
     // A later copy goes before it counts a launch or touches the SDK.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,25 @@ TEST(CommandLine, ASecondGameOnTheSameFolderReadsItAndSaysNothingWasSaved) {
   EXPECT_NE(second.err.find("another game is using the data folder " + data), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("nothing was saved: the preferences were read-only this run"), std::string::npos)
       << second.out;
+}
+
+// The run's environment has neither of OpenAL's log variables: the sound libraries keep their own
+// lines to themselves, and the console says in one line what became of the sound, whether or not
+// this machine has a sound card.
+TEST(CommandLine, TheSoundLibrariesOwnLinesStayOffTheConsole) {
+  TempDir dir;
+  Ran r = Finish(
+      dir, Start(dir, {"--headless", "--audio", "openal", "--seconds", "0.5", "--data-dir", (dir / "data").string()}));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::istringstream lines(r.out + r.err);
+  int outcome = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.starts_with("ALSA lib")) << line;
+    EXPECT_FALSE(line.starts_with("AL lib")) << line;
+    outcome += line.find("audio: OpenAL device") != std::string::npos ||
+               line.find("audio: no OpenAL device") != std::string::npos;
+  }
+  EXPECT_EQ(outcome, 1) << r.err;
 }
 
 TEST(CommandLine, TermAndIntQuitThroughTheQuitHooks) {

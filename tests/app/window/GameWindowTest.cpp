@@ -64,8 +64,20 @@ TEST(GameInAWindow, TheDemoEndsAsHeadlessAndLeavesAPicture) {
     std::memcpy(&c, pixels + static_cast<std::ptrdiff_t>(i) * 4, 4);
     colours.insert(c);
   }
+  // The Jump button (110 px, its centre 120 px in from the right and 140 px up) shows its face:
+  // a white rim and a white arrow up its middle on a dark disc, whatever the street behind it.
+  const auto brightness = [&](int x, int y) {
+    const unsigned char* p = pixels + (static_cast<std::ptrdiff_t>(y) * w + x) * 4;
+    return (p[0] + p[1] + p[2]) / 3;
+  };
+  const int jumpX = w - 120, jumpY = h - 140;
+  const int rim = brightness(jumpX - 50, jumpY), disc = brightness(jumpX - 38, jumpY);
+  const int arrow = brightness(jumpX, jumpY);
   stbi_image_free(pixels);
   EXPECT_GT(colours.size(), 200u);
+  EXPECT_GT(rim, 200);
+  EXPECT_GT(arrow, 200);
+  EXPECT_LT(disc, rim - 40);
 }
 
 namespace {

@@ -282,7 +282,8 @@ TEST_F(Start, AdsKeyZeroStopsEverythingButRewardedAds) {
 TEST_F(Start, TheWakingSetsTheLogFilterCountsTheLaunchAndConsents) {
   BuildAds();
   EXPECT_EQ(Log::ConsoleLevel(), LogLevel::Warning);
-  EXPECT_TRUE(tw.log().Contains(LogLevel::Info, "ID: ")) << "the sinks keep the lines the console leaves out";
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Info, "Device ID for the ads: "))
+      << "the sinks keep the lines the console leaves out";
   EXPECT_EQ(Prefs::GetInt("GameSession"), 1);
   EXPECT_EQ(Sim().Consent(), std::optional<bool>(true));
   EXPECT_EQ(Sim().DoNotSell(), std::optional<bool>(false));
