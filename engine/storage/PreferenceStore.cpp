@@ -124,9 +124,11 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenInDataFolder() {
   auto lock = std::make_unique<FolderLock>(folder);
   std::unique_ptr<PreferenceStore> store;
   if (lock->GetState() == FolderLock::State::HeldByAnother) {
+    // A lock file that cannot be opened counts as held, and the warning says why.
     Log::Warning(
-        "PreferenceStore: another game is using the data folder {0}; this run reads its preferences and saves nothing",
-        folder.string());
+        "PreferenceStore: another game is using the data folder {0}{1}; this run reads its preferences and saves "
+        "nothing",
+        folder.string(), lock->Error().empty() ? std::string() : " (" + lock->Error() + ")");
     store = Open(folder / DefaultFileName, Access::ReadOnly);
   } else {
     // Without a lock file (a read-only folder) there is nobody to race: nothing can write there.
