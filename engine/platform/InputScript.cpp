@@ -1,8 +1,5 @@
 #include "engine/platform/InputScript.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/math/Mathf.h"
 #include "engine/render/Screen.h"
+#include "engine/storage/DataFolder.h"
 
 namespace Engine {
 namespace {
@@ -203,33 +201,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  // Read as a stream, so a pipe or a device works and an endless one ends at the limit.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+  // A regular file only, opened without blocking: a FIFO with no writer would hold the start up.
+  std::string reason;
+  auto text = ReadWholeFile(path, &reason, MaxBytes);
+  if (!text) {
+    error = "cannot read " + path + ": " + (reason.empty() ? std::strerror(ENOENT) : reason);
     return std::nullopt;
   }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > MaxBytes) {
-      error =
-          path + ": longer than " + std::to_string(MaxBytes / (1024 * 1024)) + " MiB, the most an input script may be";
-      ::close(fd);
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  auto script = Parse(text, error);
+  auto script = Parse(*text, error);
   if (!script) error = path + ": " + error;
   return script;
 }

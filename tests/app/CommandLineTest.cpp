@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,7 @@ TEST(CommandLine, RefusesBadArgumentsAndScriptsWithAReasonAndItsExitStatus) {
         "1 key press Return\n");
   Write(dir / "big.txt", std::string(Engine::InputScript::MaxBytes + 1, '\n'));
   Write(dir / "a-file", "not a folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -94,10 +96,12 @@ TEST(CommandLine, RefusesBadArgumentsAndScriptsWithAReasonAndItsExitStatus) {
       {{"--seed", "seven"}, 2, "--seed needs a whole number"},
       {{"--input", ""}, 2, "--input needs a file name"},
       {{"--data-dir", ""}, 2, "--data-dir needs a folder name"},
-      {{"--input", d}, 2, "cannot read " + d + ": Is a directory"},
+      {{"--input", d}, 2, "cannot read " + d + ": it is not a regular file"},
       {{"--input", d + "/missing.txt"}, 2, "cannot read " + d + "/missing.txt: No such file or directory"},
-      {{"--input", d + "/big.txt"}, 2, "longer than 1 MiB, the most an input script may be"},
-      {{"--input", "/dev/zero"}, 2, "longer than 1 MiB"},
+      {{"--input", d + "/big.txt"}, 2, "cannot read " + d + "/big.txt: it is larger than the 1048576-byte cap"},
+      // A device or a FIFO is refused at once: an endless one, or one with no writer, never ends.
+      {{"--input", "/dev/zero"}, 2, "cannot read /dev/zero: it is not a regular file"},
+      {{"--input", d + "/fifo.txt"}, 2, "cannot read " + d + "/fifo.txt: it is not a regular file"},
       {{"--input", d + "/extra.txt"}, 2, "line 1: extra word 'X' after 'key down'"},
       {{"--input", d + "/finger.txt"}, 2, "finger 12 is beyond the 10 touches a device reports"},
       {{"--input", d + "/last-finger.txt", "--seconds", "2", "--data-dir", data}, 0, "simulated 2.00 s"},
