@@ -1,8 +1,8 @@
 // minimap: writes the city's top-down minimap picture and its world rectangle, at build time.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -10,8 +10,12 @@
 #include "content/city/CityLayout.h"
 #include "content/city/Minimap.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/storage/DataFolder.h"
 
 namespace {
+
+// The demo city's file is under 40 KB; a city file is read whole, so it is capped.
+constexpr std::uint64_t kMaxCityBytes = 16 << 20;
 
 constexpr const char* kUsage =
     "usage: minimap --city FILE --out DIR [--pixels N]\n"
@@ -39,19 +43,18 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::ifstream in(cityFile, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "minimap: cannot read %s\n", cityFile.c_str());
+  std::string error;
+  const auto text = Engine::ReadWholeFile(cityFile, &error, kMaxCityBytes);
+  if (!text) {
+    std::fprintf(stderr, "minimap: cannot read %s: %s; no minimap was drawn\n", cityFile.c_str(),
+                 error.empty() ? "No such file or directory" : error.c_str());
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   try {
-    const Content::City::CityData city = Content::City::ParseCity(text.str());
+    const Content::City::CityData city = Content::City::ParseCity(*text);
     const Content::City::Layout layout = Content::City::MakeLayout(city);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    std::string error;
     const std::string png = (std::filesystem::path(outDir) / "minimap.png").string();
     if (!Engine::ScreenCapture::WritePng(Content::City::DrawMinimap(city, layout, pixels), png, error)) {
       std::fprintf(stderr, "minimap: %s\n", error.c_str());
