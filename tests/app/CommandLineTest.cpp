@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -55,6 +56,28 @@ Ran Finish(const TempDir& dir, pid_t pid) {
   Ran r;
   int status = 0;
   waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
+  r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
+  return r;
+}
+
+// As Finish, but a run still going after `limit` is killed and reported as hung (status -1), so a
+// run that would wait for good fails the test instead of holding it up.
+Ran FinishWithin(const TempDir& dir, pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      Ran hung;
+      hung.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
+      return hung;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Ran r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
   r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
@@ -138,6 +161,53 @@ TEST(CommandLine, ASecondGameOnTheSameFolderReadsItAndSaysNothingWasSaved) {
   EXPECT_NE(second.err.find("another game is using the data folder " + data), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("nothing was saved: the preferences were read-only this run"), std::string::npos)
       << second.out;
+}
+
+// A FIFO in place of a file the game reads from its data folder used to hold the start up for good
+// with no word. Each is refused at once with an error naming it and the reason, and the run goes
+// on with the reader's defaults to its end, saved (exit status 0).
+TEST(CommandLine, AFifoInPlaceOfADataFileGivesAnErrorAndTheRunGoesOn) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "VANTAGE_SOURCE_DIR is set by ctest";
+  const std::string demo = std::string(source) + "/content/data/input/demo.txt";
+  TempDir dir;
+  // A first run reaches the game scene and caches its navmesh, whose file name holds a hash.
+  const fs::path seed = dir / "seed";
+  Ran first = Finish(dir, Start(dir, {"--seconds", "6", "--input", demo, "--data-dir", seed.string()}));
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  std::string navmesh;
+  for (const auto& e : fs::directory_iterator(seed / "navmesh"))
+    if (e.path().extension() == ".bin") navmesh = "navmesh/" + e.path().filename().string();
+  ASSERT_FALSE(navmesh.empty());
+  struct Case {
+    std::string file;  // in the data folder
+    std::string what;  // before its path in the error
+    std::string then;  // after "<path>: it is not a regular file"
+  };
+  const Case cases[] = {
+      {"ads/ids.json", "Ads: cannot read ", "; the built-in ids are used"},
+      {"vendor/ads.json", "cannot read ", ""},
+      {"device-id", "LinuxDevice: cannot read ", "; making a new device id"},
+      {navmesh, "navmesh: Game: cannot read the cache ", "; baking again"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path data = dir / ("data-" + std::to_string(n++));
+    fs::copy(seed, data, fs::copy_options::recursive);
+    fs::remove(data / Engine::FolderLock::FileName);
+    fs::remove(data / c.file);
+    fs::create_directories((data / c.file).parent_path());
+    ASSERT_EQ(::mkfifo((data / c.file).c_str(), 0600), 0);
+    Ran r = FinishWithin(dir, Start(dir, {"--seconds", "6", "--input", demo, "--data-dir", data.string()}),
+                         std::chrono::seconds(60));
+    ASSERT_NE(r.status, -1) << "the run hung\n" << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("simulated 6.00 s"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("[error]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.what + (data / c.file).string() + ": it is not a regular file" + c.then), std::string::npos)
+        << r.err;
+  }
 }
 
 TEST(CommandLine, TermAndIntQuitThroughTheQuitHooks) {
