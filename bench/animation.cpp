@@ -3,6 +3,7 @@
 // poses straight to the bone transforms.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/animation/AnimationLibrary.h"
@@ -103,5 +104,41 @@ void BM_PosesWrittenStraight(benchmark::State& state) {
   PerAnimator(state);
 }
 BENCHMARK(BM_PosesWrittenStraight);
+
+// Reading a controller of N states in a chain (each with a transition to the next) and a rig of N
+// bones: the time per state or bone should stay flat as N grows, since names are looked up, not
+// searched for.
+std::string ChainController(int states) {
+  std::string text = R"({"parameters": [{"name": "Go", "type": "trigger"}], "layers": [{"name": "L",
+      "stateMachine": {"default": "S0", "states": [)";
+  for (int i = 0; i < states; ++i) {
+    text += (i ? ", " : "") + std::string(R"({"name": "S)") + std::to_string(i) + R"(", "clip": "idle", )" +
+            R"("transitions": [{"to": "S)" + std::to_string((i + 1) % states) +
+            R"(", "conditions": [{"mode": "If", "parameter": "Go"}]}]})";
+  }
+  return text + "]}}]}";
+}
+
+void BM_ReadControllerOfStates(benchmark::State& state) {
+  Log::SetMinimumLevel(LogLevel::Warning);
+  const std::string text = ChainController(static_cast<int>(state.range(0)));
+  auto idle = AnimationLibrary::GetClip("idle");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ParseController(text, "controllers/bench.json", [&](const std::string&) { return idle; }));
+  state.SetComplexityN(state.range(0));
+  state.counters["per_state"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadControllerOfStates)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
+
+void BM_ReadRigOfBones(benchmark::State& state) {
+  std::string text = R"({"bones": [{"name": "B0"})";
+  for (int i = 1; i < state.range(0); ++i)
+    text += R"(, {"name": "B)" + std::to_string(i) + R"(", "parent": "B)" + std::to_string(i - 1) + R"("})";
+  text += "]}";
+  for (auto _ : state) benchmark::DoNotOptimize(ParseAvatar(text, "rigs/bench.json"));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadRigOfBones)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
 
 }  // namespace

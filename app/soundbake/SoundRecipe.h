@@ -42,6 +42,20 @@ struct Layer {
 
 enum class FileFormat { Wav, Ogg };
 
+// What a recipe file may ask for: far beyond the project's sounds, and bounded so that reading and
+// baking any file ends soon.
+struct RecipeLimits {
+  static constexpr std::uint64_t kMaxFileBytes = 4 << 20;
+  static constexpr std::size_t kMaxNameLength = 64;
+  static constexpr std::size_t kMaxLayers = 64;
+  static constexpr std::size_t kMaxNotes = 4096;       // in one layer's list
+  static constexpr double kMaxBeats = 100000;          // a note's start and length, a list's repeat
+  static constexpr double kMinRepeatBeats = 0.0625;    // a list repeats every sixteenth of a beat at most
+  static constexpr std::int64_t kMaxVoices = 1 << 20;  // layers and note passes of one sound
+  // Layer and note frames rendered for the whole file.
+  static constexpr std::int64_t kMaxRenderedFrames = std::int64_t{1} << 30;
+};
+
 struct SoundRecipe {
   std::string name;  // the file is audio/<name>.wav or .ogg
   FileFormat format = FileFormat::Wav;
@@ -56,7 +70,8 @@ struct SoundRecipe {
   std::string FileName() const { return name + (format == FileFormat::Wav ? ".wav" : ".ogg"); }
 };
 
-// Every recipe of a recipe file; nothing, with the first fault, when one is malformed.
+// Every recipe of a recipe file; nothing, with the first fault, when one is malformed or asks for
+// more than RecipeLimits.
 std::optional<std::vector<SoundRecipe>> ParseRecipes(std::string_view json, std::string& error);
 // Mono samples, -peak..peak. The same recipe gives the same samples.
 std::vector<float> Synthesize(const SoundRecipe& recipe);

@@ -26,14 +26,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  auto text = Engine::ReadWholeFile(recipes, &error);
+  auto text = Engine::ReadWholeFile(recipes, &error, SoundBake::RecipeLimits::kMaxFileBytes);
   if (!text) {
-    std::fprintf(stderr, "soundbake: cannot read %s: %s\n", recipes.c_str(), error.empty() ? "missing" : error.c_str());
+    std::fprintf(stderr, "soundbake: cannot read %s: %s; nothing was baked\n", recipes.c_str(),
+                 error.empty() ? "No such file or directory" : error.c_str());
     return 1;
   }
   auto list = SoundBake::ParseRecipes(*text, error);
   if (!list) {
-    std::fprintf(stderr, "soundbake: %s: %s\n", recipes.c_str(), error.c_str());
+    std::fprintf(stderr, "soundbake: %s: %s; nothing was baked\n", recipes.c_str(), error.c_str());
     return 1;
   }
   std::error_code ec;
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     fs::path file = fs::path(out) / recipe.FileName();
-    // Unchanged files keep their time stamps.
-    if (Engine::ReadWholeFile(file) == *bytes) continue;
+    // Unchanged files keep their time stamps; a file longer than the new bytes is no copy of them.
+    if (Engine::ReadWholeFile(file, nullptr, bytes->size()) == *bytes) continue;
     if (!Engine::WriteFileAtomically(file, *bytes, &error)) {
       std::fprintf(stderr, "soundbake: cannot write %s: %s\n", file.c_str(), error.c_str());
       return 1;

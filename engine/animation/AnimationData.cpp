@@ -5,6 +5,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
 
 namespace Engine {
 
@@ -114,11 +118,12 @@ namespace {
 
 constexpr int kMaxNesting = 16;
 
-// Where in which file a value sits, for error texts.
+// Where in which file a value sits, for error texts. Keys may come from the file (bone names), so
+// they are written as a log shows a name from a file.
 struct Place {
   const std::string& file;
   std::string path;
-  Place At(std::string_view key) const { return {file, path + "/" + std::string(key)}; }
+  Place At(std::string_view key) const { return {file, path + "/" + NameForLog(key)}; }
   Place At(std::size_t index) const { return {file, path + "/" + std::to_string(index)}; }
   [[noreturn]] void Fail(const std::string& what) const {
     throw AnimationDataError(file + ": " + (path.empty() ? "/" : path) + ": " + what);
@@ -136,6 +141,9 @@ Json ParseText(std::string_view text, const std::string& fileName) {
   }
 }
 
+// A name from the file inside an error text.
+std::string Quoted(std::string_view name) { return "\"" + NameForLog(name) + "\""; }
+
 const Json& Object(const Json& j, const Place& p) {
   if (!j.is_object()) p.Fail("expected an object");
   return j;
@@ -150,7 +158,7 @@ const Json* Find(const Json& obj, std::string_view key) {
 }
 const Json& Need(const Json& obj, std::string_view key, const Place& p) {
   const Json* v = Find(obj, key);
-  if (!v) p.Fail("missing \"" + std::string(key) + "\"");
+  if (!v) p.Fail("missing " + Quoted(key));
   return *v;
 }
 float Number(const Json& j, const Place& p) {
@@ -209,17 +217,25 @@ std::shared_ptr<const Avatar> ParseAvatar(std::string_view text, const std::stri
   const Place bonesAt = root.At("bones");
   const Json& bones = Array(Need(doc, "bones", root), bonesAt);
   if (bones.empty()) bonesAt.Fail("a rig needs at least one bone");
+  // Bone names to indices, so a rig of many bones reads in time linear in its size.
+  std::unordered_map<std::string, int> boneIndex;
+  auto findBone = [&](const std::string& name) {
+    auto it = boneIndex.find(name);
+    return it == boneIndex.end() ? -1 : it->second;
+  };
   for (std::size_t i = 0; i < bones.size(); ++i) {
     const Place p = bonesAt.At(i);
     const Json& b = Object(bones[i], p);
     RigBone bone;
     bone.name = Text(Need(b, "name", p), p.At("name"));
     if (bone.name.empty()) p.At("name").Fail("empty bone name");
-    if (rig->FindBone(bone.name) >= 0) p.At("name").Fail("duplicate bone \"" + bone.name + "\"");
+    if (!boneIndex.emplace(bone.name, static_cast<int>(i)).second)
+      p.At("name").Fail("duplicate bone " + Quoted(bone.name));
     if (const Json* parent = Find(b, "parent"); parent && !parent->is_null()) {
       const std::string parentName = Text(*parent, p.At("parent"));
-      bone.parent = rig->FindBone(parentName);
-      if (bone.parent < 0) p.At("parent").Fail("unknown bone \"" + parentName + "\" (parents come first)");
+      bone.parent = findBone(parentName);
+      if (bone.parent < 0 || bone.parent == static_cast<int>(i))
+        p.At("parent").Fail("unknown bone " + Quoted(parentName) + " (parents come first)");
     } else if (i > 0) {
       p.Fail("only the first bone may be without a parent");
     }
@@ -234,7 +250,7 @@ std::shared_ptr<const Avatar> ParseAvatar(std::string_view text, const std::stri
     for (const auto& [key, value] : human->items()) {
       const Place p = hp.At(key);
       const auto hb = ParseHumanBone(key);
-      if (!hb) p.Fail("unknown humanoid bone \"" + key + "\"");
+      if (!hb) p.Fail("unknown humanoid bone " + Quoted(key));
       std::vector<std::string> names;
       if (value.is_string()) {
         names.push_back(value.get<std::string>());
@@ -245,7 +261,7 @@ std::shared_ptr<const Avatar> ParseAvatar(std::string_view text, const std::stri
       if (names.empty()) p.Fail("no bone names");
       int bone = -1;
       for (const auto& n : names)
-        if (bone < 0) bone = rig->FindBone(n);
+        if (bone < 0) bone = findBone(n);
       if (bone < 0) p.Fail("none of the names is a bone of the rig");
       const auto idx = static_cast<std::size_t>(*hb);
       rig->humanBones[idx] = bone;
@@ -271,7 +287,7 @@ CurveProperty ParseProperty(const std::string& s, const Place& p) {
       {"alpha", CurveProperty::Alpha},
       {"active", CurveProperty::Active}};
   auto it = kProps.find(s);
-  if (it == kProps.end()) p.Fail("unknown property \"" + s + "\"");
+  if (it == kProps.end()) p.Fail("unknown property " + Quoted(s));
   return it->second;
 }
 
@@ -325,6 +341,7 @@ std::shared_ptr<const AnimationClip> ParseClip(std::string_view text, const std:
   if (const Json* curves = Find(doc, "curves")) {
     const Place cp = root.At("curves");
     Array(*curves, cp);
+    std::set<std::pair<std::string, CurveProperty>> seen;
     for (std::size_t i = 0; i < curves->size(); ++i) {
       const Place p = cp.At(i);
       const Json& c = Object((*curves)[i], p);
@@ -342,8 +359,7 @@ std::shared_ptr<const AnimationClip> ParseClip(std::string_view text, const std:
         if (!curve.keys.empty() && curve.keys.back().time >= key.time) pk.At(0).Fail("key times must rise");
         curve.keys.push_back(key);
       }
-      for (const auto& other : clip->curves)
-        if (other.path == curve.path && other.property == curve.property) p.Fail("duplicate curve");
+      if (!seen.emplace(curve.path, curve.property).second) p.Fail("duplicate curve");
       clip->curves.push_back(std::move(curve));
     }
   }
@@ -420,7 +436,8 @@ class ControllerReader {
       AnimatorParameter param;
       param.name = Text(Need(j, "name", p), p.At("name"));
       if (param.name.empty()) p.At("name").Fail("empty parameter name");
-      if (c_.FindParameter(param.name) >= 0) p.At("name").Fail("duplicate parameter \"" + param.name + "\"");
+      if (!parameterIndex_.emplace(param.name, static_cast<int>(c_.parameters.size())).second)
+        p.At("name").Fail("duplicate parameter " + Quoted(param.name));
       param.hash = AnimatorStringToHash(param.name);
       const std::string type = Text(Need(j, "type", p), p.At("type"));
       const Place dp = p.At("default");
@@ -438,7 +455,7 @@ class ControllerReader {
         param.type = ParameterType::Trigger;
         param.defaultBool = FlagOr(j, "default", false, p);
       } else {
-        p.At("type").Fail("unknown parameter type \"" + type + "\" (float, int, bool or trigger)");
+        p.At("type").Fail("unknown parameter type " + Quoted(type) + " (float, int, bool or trigger)");
       }
       c_.parameters.push_back(std::move(param));
     }
@@ -446,17 +463,16 @@ class ControllerReader {
 
   int Parameter(const Json& j, const Place& p) {
     const std::string name = Text(j, p);
-    const int i = c_.FindParameter(name);
-    if (i < 0) p.Fail("unknown parameter \"" + name + "\"");
-    return i;
+    auto it = parameterIndex_.find(name);
+    if (it == parameterIndex_.end()) p.Fail("unknown parameter " + Quoted(name));
+    return it->second;
   }
 
   void ReadLayer(const Json& j, const Place& p) {
     Object(j, p);
     AnimatorLayer layer;
     layer.name = Text(Need(j, "name", p), p.At("name"));
-    for (const auto& other : c_.layers)
-      if (other.name == layer.name) p.At("name").Fail("duplicate layer \"" + layer.name + "\"");
+    if (!layerNames_.insert(layer.name).second) p.At("name").Fail("duplicate layer " + Quoted(layer.name));
     layer.defaultWeight = Mathf::Clamp01(NumberOr(j, "weight", c_.layers.empty() ? 1.0f : 0.0f, p));
     const std::string blending = TextOr(j, "blending", "override", p);
     if (blending == "additive")
@@ -472,6 +488,11 @@ class ControllerReader {
     ReadMachine(Need(j, "stateMachine", p), mp, -1, c_.layers.back().name, 0);
     // Transitions and entries name states anywhere, so they are resolved once all are read.
     AnimatorLayer& L = c_.layers.back();
+    statePaths_.clear();
+    machinePaths_.clear();
+    for (std::size_t i = 0; i < L.states.size(); ++i) statePaths_.emplace(L.states[i].fullPath, static_cast<int>(i));
+    for (std::size_t i = 0; i < L.machines.size(); ++i)
+      machinePaths_.emplace(L.machines[i].fullPath, static_cast<int>(i));
     // Sub-machines were queued before the machine holding them, so their entries are known first.
     for (auto& [machine, name, place] : pendingEntries_)
       L.machines[static_cast<std::size_t>(machine)].entry = ResolveEntry(machine, name, place);
@@ -503,7 +524,7 @@ class ControllerReader {
       st.name = Text(Need(s, "name", stp), stp.At("name"));
       if (st.name.empty() || st.name.find('.') != std::string::npos)
         stp.At("name").Fail("a state name is not empty and has no dot");
-      if (!names.insert(st.name).second) stp.At("name").Fail("duplicate state \"" + st.name + "\"");
+      if (!names.insert(st.name).second) stp.At("name").Fail("duplicate state " + Quoted(st.name));
       st.fullPath = path + "." + st.name;
       st.nameHash = AnimatorStringToHash(st.name);
       st.fullPathHash = AnimatorStringToHash(st.fullPath);
@@ -529,7 +550,7 @@ class ControllerReader {
         const std::string name = Text(Need(Object((*subs)[i], sub), "name", sub), sub.At("name"));
         if (name.empty() || name.find('.') != std::string::npos)
           sub.At("name").Fail("a machine name is not empty and has no dot");
-        if (!names.insert(name).second) sub.At("name").Fail("duplicate name \"" + name + "\"");
+        if (!names.insert(name).second) sub.At("name").Fail("duplicate name " + Quoted(name));
         ReadMachine((*subs)[i], sub, index, path + "." + name, depth + 1);
       }
     }
@@ -549,14 +570,10 @@ class ControllerReader {
   int ClipMotion(const Json& j, const Place& p) {
     const std::string name = Text(j, p);
     std::shared_ptr<const AnimationClip> clip = clips_ ? clips_(name) : nullptr;
-    if (!clip) p.Fail("unknown clip \"" + name + "\"");
-    int index = -1;
-    for (std::size_t i = 0; i < c_.clips.size(); ++i)
-      if (c_.clips[i] == clip) index = static_cast<int>(i);
-    if (index < 0) {
-      index = static_cast<int>(c_.clips.size());
-      c_.clips.push_back(std::move(clip));
-    }
+    if (!clip) p.Fail("unknown clip " + Quoted(name));
+    auto [it, added] = clipIndex_.try_emplace(clip.get(), static_cast<int>(c_.clips.size()));
+    const int index = it->second;
+    if (added) c_.clips.push_back(std::move(clip));
     Motion m;
     m.kind = Motion::Kind::Clip;
     m.clip = index;
@@ -682,7 +699,7 @@ class ControllerReader {
     AnimatorCondition c;
     const std::string mode = Text(Need(j, "mode", p), p.At("mode"));
     auto it = kModes.find(mode);
-    if (it == kModes.end()) p.At("mode").Fail("unknown condition mode \"" + mode + "\"");
+    if (it == kModes.end()) p.At("mode").Fail("unknown condition mode " + Quoted(mode));
     c.mode = it->second;
     c.parameter = Parameter(Need(j, "parameter", p), p.At("parameter"));
     const auto type = c_.parameters[static_cast<std::size_t>(c.parameter)].type;
@@ -701,17 +718,15 @@ class ControllerReader {
     const AnimatorLayer& L = c_.layers.back();
     const std::string& base = L.machines[static_cast<std::size_t>(machine)].fullPath;
     for (const std::string& path : {base + "." + name, L.name + "." + name, name}) {
-      for (std::size_t s = 0; s < L.states.size(); ++s)
-        if (L.states[s].fullPath == path) return static_cast<int>(s);
-      for (std::size_t m = 0; m < L.machines.size(); ++m)
-        if (L.machines[m].fullPath == path) {
-          const int entry = L.machines[m].entry;
-          if (entry < 0) p.Fail("machine \"" + name + "\" has no entry state");
-          if (intoMachine) *intoMachine = static_cast<int>(m);
-          return entry;
-        }
+      if (auto s = statePaths_.find(path); s != statePaths_.end()) return s->second;
+      if (auto m = machinePaths_.find(path); m != machinePaths_.end()) {
+        const int entry = L.machines[static_cast<std::size_t>(m->second)].entry;
+        if (entry < 0) p.Fail("machine " + Quoted(name) + " has no entry state");
+        if (intoMachine) *intoMachine = m->second;
+        return entry;
+      }
     }
-    p.Fail("unknown state \"" + name + "\"");
+    p.Fail("unknown state " + Quoted(name));
   }
 
   int ResolveEntry(int machine, const std::string& name, const Place& p) {
@@ -720,7 +735,7 @@ class ControllerReader {
     // Only what lies inside the machine may be its entry.
     const int s = ResolveName(machine, name, p);
     if (L.states[static_cast<std::size_t>(s)].fullPath.rfind(base + ".", 0) != 0)
-      p.Fail("the default \"" + name + "\" is not inside this machine");
+      p.Fail("the default " + Quoted(name) + " is not inside this machine");
     return s;
   }
 
@@ -730,6 +745,11 @@ class ControllerReader {
   AnimatorController& c_;
   std::vector<PendingTransition> pending_;
   std::vector<std::tuple<int, std::string, Place>> pendingEntries_;
+  // Lookups by name, so a controller reads in time linear in its size.
+  std::unordered_map<std::string, int> parameterIndex_;
+  std::unordered_set<std::string> layerNames_;
+  std::unordered_map<const AnimationClip*, int> clipIndex_;
+  std::unordered_map<std::string, int> statePaths_, machinePaths_;  // of the layer being read
 };
 
 }  // namespace

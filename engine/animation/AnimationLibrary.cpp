@@ -36,14 +36,17 @@ std::shared_ptr<const T> Get(Cache<T>& cache, std::string_view folder, std::stri
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   const std::string file = std::string(folder) + "/" + std::string(name) + ".json";
   std::shared_ptr<const T> result;
+  std::string error;
   if (!IsPlainName(name)) {
-    Log::Error("Animation data: \"{0}\" is not a plain file name", name);
-  } else if (auto text = TextResources::Load("data/animation/" + file)) {
+    Log::Error("Animation data: \"{0}\" is not a plain file name", NameForLog(name));
+  } else if (auto text = TextResources::Load("data/animation/" + file, AnimationLibrary::MaxFileBytes, &error)) {
     try {
       result = parse(*text, file);
     } catch (const AnimationDataError& e) {
       Log::Error("Animation data: {0}", e.what());
     }
+  } else if (!error.empty()) {
+    Log::Error("Animation data: {0}; it counts as missing", error);
   } else {
     Log::Error("Animation data: {0}: file not found", file);
   }

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -74,7 +75,25 @@ std::string NewDeviceId() {
   return id;
 }
 
-std::string ReadOrEmpty(const fs::path& file) { return ReadWholeFile(file).value_or(std::string()); }
+// The kernel's and the system's small text files; a route table of a busy router may be long.
+constexpr std::uint64_t kMaxSystemFileBytes = 1 << 20;
+constexpr std::uint64_t kMaxRouteTableBytes = 16 << 20;
+
+// A system file that is missing reads as empty, the answer "unknown". One that is there but cannot
+// be read (no regular file, over its cap, a driver's read error) reads so too, with one warning per
+// file and run: the answer is a hint, and the game runs on without it.
+std::string ReadOrEmpty(const fs::path& file, std::uint64_t maxBytes = kMaxSystemFileBytes) {
+  std::string error;
+  if (auto text = ReadWholeFile(file, &error, maxBytes)) return *text;
+  if (!error.empty()) {
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::lock_guard lock(mutex);
+    if (warned.insert(file.string()).second)
+      Log::Warning("LinuxDevice: cannot read {0}: {1}; its answer counts as unknown", file.string(), error);
+  }
+  return {};
+}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::istringstream in(line);
@@ -102,6 +121,9 @@ DeviceState& State() {
 LinuxDevice::LinuxDevice(fs::path root) : root_(std::move(root)) {}
 
 std::string LinuxDevice::ReadFile(const fs::path& relative) const { return ReadOrEmpty(root_ / relative); }
+std::string LinuxDevice::ReadRouteTable(const fs::path& relative) const {
+  return ReadOrEmpty(root_ / relative, kMaxRouteTableBytes);
+}
 
 int LinuxDevice::SystemMemoryMB() {
   std::istringstream lines(ReadFile("proc/meminfo"));
@@ -188,10 +210,13 @@ std::string LinuxDevice::UniqueDeviceId() {
   if (!id_.empty()) return id_;
   // Kept in the data folder rather than the preference store, so clearing the preferences
   // does not make the device a new one.
-  if (auto stored = DataFolder::ReadText(DeviceIdFile)) {
+  std::string error;
+  if (auto stored = DataFolder::ReadText(DeviceIdFile, MaxDeviceIdBytes, &error)) {
     std::string text = Trim(*stored);
     if (IsDeviceId(text)) return id_ = text;
     Log::Warning("LinuxDevice: the stored device id is not valid; making a new one");
+  } else if (!error.empty()) {
+    Log::Error("LinuxDevice: {0}; making a new device id", error);
   }
   id_ = NewDeviceId();
   if (!DataFolder::WriteText(DeviceIdFile, id_ + "\n"))
@@ -204,7 +229,7 @@ NetworkReachability LinuxDevice::InternetReachability() {
   constexpr long long kRouteUp = 0x0001;
   constexpr long long kRouteReject = 0x0200;
   std::string route;
-  std::istringstream v4(ReadFile("proc/net/route"));
+  std::istringstream v4(ReadRouteTable("proc/net/route"));
   for (std::string line; std::getline(v4, line);) {
     auto f = Fields(line);
     if (f.size() < 4 || f[1] != "00000000" || f[0] == "lo") continue;
@@ -215,7 +240,7 @@ NetworkReachability LinuxDevice::InternetReachability() {
     }
   }
   if (route.empty()) {
-    std::istringstream v6(ReadFile("proc/net/ipv6_route"));
+    std::istringstream v6(ReadRouteTable("proc/net/ipv6_route"));
     for (std::string line; std::getline(v6, line);) {
       auto f = Fields(line);
       if (f.size() < 10 || f[0] != std::string(32, '0') || f[1] != "00" || f[9] == "lo") continue;

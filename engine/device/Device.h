@@ -66,9 +66,12 @@ class LinuxDevice : public DeviceInfo {
 
   // The file in the data folder that keeps the device id.
   static constexpr const char* DeviceIdFile = "device-id";
+  // An id and a line end; the cap leaves room for an editor's stray whitespace.
+  static constexpr std::uint64_t MaxDeviceIdBytes = 4096;
 
  private:
   std::string ReadFile(const std::filesystem::path& relative) const;
+  std::string ReadRouteTable(const std::filesystem::path& relative) const;
 
   std::filesystem::path root_;
   std::mutex idMutex_;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/storage/TextResources.h"
@@ -19,12 +20,13 @@ bool ReadFloat(const nlohmann::json& j, const char* key, float& out, float lo, f
     error = std::string(key) + " is not a number";
     return false;
   }
-  float v = j[key].get<float>();
+  // Checked as a double: a value beyond the float range has no float to be.
+  const double v = j[key].get<double>();
   if (!std::isfinite(v) || v < lo || v > hi) {
     error = fmt::format("{0} {1} is outside {2}..{3}", key, v, lo, hi);
     return false;
   }
-  out = v;
+  out = static_cast<float>(v);
   return true;
 }
 
@@ -44,11 +46,14 @@ std::optional<NavMeshBakeSettings> NavMeshBakeSettings::Parse(std::string_view t
     s.layers = LayerMask::Nothing();
     for (const auto& name : j["layers"]) {
       int layer = name.is_string() ? Layers::NameToLayer(name.get<std::string>()) : -1;
-      if (layer < 0) return fail("unknown layer " + name.dump());
+      if (layer < 0)
+        return fail("unknown layer \"" + (name.is_string() ? NameForLog(name.get<std::string>()) : "?") + "\"");
       s.layers = s.layers | LayerMask::Of(layer);
     }
   }
-  const nlohmann::json agent = j.contains("agent") ? j["agent"] : nlohmann::json::object();
+  // By reference: a copy of a deeply nested value would recurse as deep.
+  static const nlohmann::json kNoAgent = nlohmann::json::object();
+  const nlohmann::json& agent = j.contains("agent") ? j["agent"] : kNoAgent;
   if (!agent.is_object()) return fail("agent is not an object");
   if (!ReadFloat(agent, "radius", s.agentRadius, 0.05f, 10, error) ||
       !ReadFloat(agent, "height", s.agentHeight, 0.1f, 20, error) ||
@@ -59,24 +64,27 @@ std::optional<NavMeshBakeSettings> NavMeshBakeSettings::Parse(std::string_view t
     return fail(error);
   if (j.contains("tileSize")) {
     if (!j["tileSize"].is_number_integer()) return fail("tileSize is not a whole number");
-    s.tileSize = j["tileSize"].get<int>();
-    // A layer's side is one byte, borders included.
-    if (s.tileSize < 16 || s.tileSize > 200) return fail("tileSize is outside 16..200");
+    // Compared before narrowing, so 2^32 + 64 is not taken for 64. A layer's side is one byte,
+    // borders included.
+    const std::uint64_t size = j["tileSize"].is_number_unsigned() ? j["tileSize"].get<std::uint64_t>() : 0;
+    if (size < 16 || size > 200) return fail("tileSize is outside 16..200");
+    s.tileSize = static_cast<int>(size);
   }
   if (j.contains("areas")) {
     if (!j["areas"].is_array()) return fail("areas is not a list");
     for (const auto& a : j["areas"]) {
+      // Counted first, so the check for names listed twice stays short.
+      if (s.areas.size() == 29) return fail("more than 29 areas");
       if (!a.is_object() || !a.contains("name") || !a["name"].is_string()) return fail("an area has no name");
       NavMeshAreaSetting area;
       area.name = a["name"].get<std::string>();
       if (area.name.empty() || area.name == "Walkable" || area.name == "Not Walkable" || area.name == "Jump")
-        return fail("area name \"" + area.name + "\" is empty or built in");
+        return fail("area name \"" + NameForLog(area.name) + "\" is empty or built in");
       for (const auto& other : s.areas)
-        if (other.name == area.name) return fail("area \"" + area.name + "\" is listed twice");
+        if (other.name == area.name) return fail("area \"" + NameForLog(area.name) + "\" is listed twice");
       if (!ReadFloat(a, "cost", area.cost, 1, 1e6f, error)) return fail(error);
       s.areas.push_back(std::move(area));
     }
-    if (s.areas.size() > 29) return fail("more than 29 areas");
   }
   if (2 * std::ceil(s.agentRadius / s.cellSize) + 6 + static_cast<float>(s.tileSize) > 255)
     return fail("tileSize and agent radius make a layer wider than 255 cells");
@@ -84,12 +92,15 @@ std::optional<NavMeshBakeSettings> NavMeshBakeSettings::Parse(std::string_view t
 }
 
 NavMeshBakeSettings NavMeshBakeSettings::LoadDefault() {
-  auto text = TextResources::Load(kFile);
+  std::string error;
+  auto text = TextResources::Load(kFile, MaxFileBytes, &error);
   if (!text) {
-    Log::Warning("navmesh: {0} is missing; baking with the default settings", kFile);
+    if (!error.empty())
+      Log::Error("navmesh: {0}; baking with the default settings", error);
+    else
+      Log::Warning("navmesh: {0} is missing; baking with the default settings", kFile);
     return {};
   }
-  std::string error;
   auto s = Parse(*text, &error);
   if (!s) {
     Log::Warning("navmesh: {0}: {1}; baking with the default settings", kFile, error);

@@ -1,6 +1,7 @@
 #pragma once
 // What the navigation bake takes in and how finely: the layers, the agent's size and reach, the
 // voxel and tile sizes, and the project's areas. Read from content/data/navigation/bake.json.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ struct NavMeshBakeSettings {
   // The settings in the JSON text; nothing (and an error naming the fault) when it does not parse or
   // a value is out of range.
   static std::optional<NavMeshBakeSettings> Parse(std::string_view json, std::string* error = nullptr);
-  // content/data/navigation/bake.json, or the defaults (with a warning) when it is missing or bad.
+  // A settings file is a few hundred bytes; this is far beyond any.
+  static constexpr std::uint64_t MaxFileBytes = 64 * 1024;
+  // content/data/navigation/bake.json, or the defaults when it is missing or bad (a warning), or
+  // cannot be read (an error naming the file and the reason).
   static NavMeshBakeSettings LoadDefault();
 };
 

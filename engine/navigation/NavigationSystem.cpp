@@ -176,12 +176,14 @@ bool NavigationSystem::Bake() {
   const auto start = std::chrono::steady_clock::now();
   auto ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
   std::error_code ec;
-  if (std::filesystem::exists(cacheFile_, ec)) {
-    std::string readError;
-    auto bytes = ReadWholeFile(cacheFile_, &readError);
-    std::string error = bytes ? std::string() : readError;
-    if (bytes) data_ = detail::ReadCache(*bytes, hash_, settings_, error);
-    if (data_) {
+  if (std::filesystem::exists(std::filesystem::symlink_status(cacheFile_, ec))) {
+    std::string error;
+    auto bytes = ReadWholeFile(cacheFile_, &error, MaxCacheBytes);
+    if (!bytes) {
+      // Something that is no cache file stands in its place (a FIFO, a folder, a huge file).
+      Log::Error("navmesh: {0}: cannot read the cache {1}: {2}; baking again", name, cacheFile_.string(),
+                 error.empty() ? std::string("it is gone") : error);
+    } else if ((data_ = detail::ReadCache(*bytes, hash_, settings_, error))) {
       fromCache_ = true;
       Log::Debug("navmesh: {0}: read {1} tiles from the cache {2} in {3:.1f} ms", name, TileCount(),
                  cacheFile_.string(), ms());

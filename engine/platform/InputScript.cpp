@@ -102,7 +102,7 @@ std::size_t MostArgs(const ScriptedInputEvent& e) {
 std::string Check(const ScriptedInputEvent& e) {
   const auto& a = e.args;
   if (std::size_t most = MostArgs(e); a.size() > most)
-    return "extra word '" + a[most] + "' after '" + e.device + " " + e.action + "'";
+    return "extra word '" + NameForLog(a[most]) + "' after '" + e.device + " " + e.action + "'";
   auto coords = [&](std::size_t first, std::size_t count) {
     for (std::size_t i = first; i < first + count; ++i)
       if (!ValidCoord(a[i])) return false;
@@ -117,7 +117,7 @@ std::string Check(const ScriptedInputEvent& e) {
     if (e.action != "down" && e.action != "up" && e.action != "press")
       return "a key event is 'press', 'type', 'down' or 'up'";
     if (a.size() != 1 || KeyCodeFromName(a[0]) == KeyCode::None)
-      return "unknown key '" + (a.empty() ? std::string() : a[0]) + "'";
+      return "unknown key '" + (a.empty() ? std::string() : NameForLog(a[0])) + "'";
     return "";
   }
   if (e.device == "touch") {
@@ -147,7 +147,8 @@ std::string Check(const ScriptedInputEvent& e) {
     }
     if (e.action != "down" && e.action != "up" && e.action != "click" && e.action != "drag")
       return "a mouse event is 'move', 'down', 'up', 'click', 'drag' or 'scroll'";
-    if (a.empty() || MouseButton(a[0]) < 0) return "unknown mouse button '" + (a.empty() ? std::string() : a[0]) + "'";
+    if (a.empty() || MouseButton(a[0]) < 0)
+      return "unknown mouse button '" + (a.empty() ? std::string() : NameForLog(a[0])) + "'";
     if (e.action == "click")
       return a.size() == 1 || (a.size() == 3 && coords(1, 2)) ? "" : "'mouse click' takes <button> [<x> <y>]";
     if (e.action == "drag")
@@ -155,7 +156,7 @@ std::string Check(const ScriptedInputEvent& e) {
                                                           : "'mouse drag' takes <button> <x0> <y0> <x1> <y1> <seconds>";
     return a.size() == 1 ? "" : "'mouse " + e.action + "' takes <button>";
   }
-  return "unknown device '" + e.device + "'";
+  return "unknown device '" + NameForLog(e.device) + "'";
 }
 
 }  // namespace
@@ -183,7 +184,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     };
     if (words.size() < 3) return fail("expected '<seconds> <device> <action> ...'");
     double t = 0;
-    if (!ParseDouble(words[0].text, t) || t < 0) return fail("'" + words[0].text + "' is not a time in seconds");
+    if (!ParseDouble(words[0].text, t) || t < 0)
+      return fail("'" + NameForLog(words[0].text) + "' is not a time in seconds");
     ScriptedInputEvent e{t, words[1].text, words[2].text, {}, lineNo};
     if (e.device == "key" && e.action == "type") {
       std::string_view rest = line.substr(words[2].end);
@@ -203,7 +205,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  // Read as a stream, so a pipe or a device works and an endless one ends at the limit.
+  // The script is named on the command line, so a pipe (--input <(...)) is as welcome as a file:
+  // it is read as a stream, and an endless one ends at the limit.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);

@@ -51,7 +51,8 @@ class InputScript : public InputSource {
 
   // Parses the whole text; on a bad line returns nothing and sets error to "line N: reason".
   static std::optional<InputScript> Parse(std::string_view text, std::string& error);
-  // Reads a file (or a pipe) of at most MaxBytes; "cannot read FILE: reason" when it cannot.
+  // Reads a regular file of at most MaxBytes, opened without blocking; "cannot read FILE: reason"
+  // when it cannot (a FIFO or a device is refused, as is a longer file, with the cap in the reason).
   static std::optional<InputScript> Load(const std::string& path, std::string& error);
 
   const std::vector<ScriptedInputEvent>& Events() const { return events_; }

@@ -134,12 +134,20 @@ fs::path DataFolder::Resolve(std::string_view relativePath) {
   return Path() / fs::path(relativePath);
 }
 
-std::optional<std::string> DataFolder::ReadText(std::string_view relativePath) {
+std::optional<std::string> DataFolder::ReadText(std::string_view relativePath, std::uint64_t maxBytes,
+                                                std::string* error) {
+  if (error) error->clear();
   fs::path file = Resolve(relativePath);
   if (file.empty()) return std::nullopt;
-  std::string error;
-  auto text = ReadWholeFile(file, &error);
-  if (!text && !error.empty()) Log::Error("DataFolder: cannot read {0}: {1}", file.string(), error);
+  std::string reason;
+  auto text = ReadWholeFile(file, &reason, maxBytes);
+  if (!text && !reason.empty()) {
+    std::string message = "cannot read " + file.string() + ": " + reason;
+    if (error)
+      *error = std::move(message);
+    else
+      Log::Error("DataFolder: {0}", message);
+  }
   return text;
 }
 

@@ -9,6 +9,9 @@
 
 namespace Engine {
 
+// The cap for a reader that names none; every reader of outside data names the cap of its kind.
+inline constexpr std::uint64_t kDefaultReadCap = 64ull << 20;
+
 class DataFolder {
  public:
   // The folder, created when missing: the override if one is set, else $XDG_DATA_HOME/vantage,
@@ -24,8 +27,12 @@ class DataFolder {
   // The full path of a file in the folder; empty (and an error logged) when the path is refused.
   static std::filesystem::path Resolve(std::string_view relativePath);
 
-  // Whole-file text. Read gives nothing when the file is missing, unreadable or the path refused.
-  static std::optional<std::string> ReadText(std::string_view relativePath);
+  // Whole-file text, read as ReadWholeFile reads, under the cap of its kind of file. Nothing when
+  // the file is missing or the path refused. A file that cannot be read gives nothing and
+  // "cannot read <file>: <reason>": in `error` when one is given, for the caller to log once with
+  // what it does instead, else logged here.
+  static std::optional<std::string> ReadText(std::string_view relativePath, std::uint64_t maxBytes = kDefaultReadCap,
+                                             std::string* error = nullptr);
   // Writes through a temporary file, fsync and rename, so a crash leaves the old file or the new
   // one. Creates missing subfolders. False (and an error logged) on a refused path or a failure.
   static bool WriteText(std::string_view relativePath, std::string_view text);
@@ -38,7 +45,6 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view tex
 // (a FIFO or a device in a file's place would hang the start), and refuses a file over maxBytes
 // with the cap in the error. A missing file gives nothing and no error; any other failure gives
 // nothing and the reason.
-inline constexpr std::uint64_t kDefaultReadCap = 64ull << 20;
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr,
                                          std::uint64_t maxBytes = kDefaultReadCap);
 

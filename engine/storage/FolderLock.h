@@ -10,9 +10,11 @@ namespace Engine {
 class FolderLock {
  public:
   enum class State {
-    Held,           // this object holds the lock
-    HeldByAnother,  // another process (or another FolderLock in this one) holds it
-    Unavailable,    // no lock file could be opened (a read-only or missing folder); see Error()
+    Held,  // this object holds the lock
+    // Another process (or another FolderLock in this one) holds it, or the lock file is there but
+    // cannot be opened or is not a regular file (Error() says which): it may be held all the same.
+    HeldByAnother,
+    Unavailable,  // no lock file exists and none could be made (a read-only or missing folder); see Error()
   };
   static constexpr const char* FileName = "vantage.lock";
 
@@ -22,6 +24,7 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   State GetState() const { return state_; }
+  // Why the lock could not be taken; empty when it is held, or held by another game's flock.
   const std::string& Error() const { return error_; }
 
  private:

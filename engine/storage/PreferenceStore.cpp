@@ -102,6 +102,21 @@ std::string UriPath(const fs::path& file) {
   return out;
 }
 
+// SQLite opens the store and its companions by name, and would wait for good on a FIFO there (or
+// write a save into it): each of them that exists must be a regular file within the cap.
+std::string UnusableFile(const fs::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path f = Companion(file, suffix);
+    struct stat info {};
+    if (::stat(f.c_str(), &info) != 0) continue;  // missing, or for SQLite to report
+    if (!S_ISREG(info.st_mode)) return f.string() + " is not a regular file";
+    if (static_cast<std::uint64_t>(info.st_size) > PreferenceStore::MaxFileBytes)
+      return Log::Format("{0} is larger than the {1}-byte cap for such a file", f.string(),
+                         PreferenceStore::MaxFileBytes);
+  }
+  return {};
+}
+
 struct PrefsState {
   std::unique_ptr<PreferenceStore> current;
 };
@@ -124,9 +139,11 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenInDataFolder() {
   auto lock = std::make_unique<FolderLock>(folder);
   std::unique_ptr<PreferenceStore> store;
   if (lock->GetState() == FolderLock::State::HeldByAnother) {
+    // A lock file that cannot be opened counts as held, and the warning says why.
     Log::Warning(
-        "PreferenceStore: another game is using the data folder {0}; this run reads its preferences and saves nothing",
-        folder.string());
+        "PreferenceStore: another game is using the data folder {0}{1}; this run reads its preferences and saves "
+        "nothing",
+        folder.string(), lock->Error().empty() ? std::string() : " (" + lock->Error() + ")");
     store = Open(folder / DefaultFileName, Access::ReadOnly);
   } else {
     // Without a lock file (a read-only folder) there is nobody to race: nothing can write there.
@@ -141,7 +158,13 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenInDataFolder() {
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file, Access access) {
   std::unique_ptr<PreferenceStore> store(new PreferenceStore());
   store->path_ = file;
-  std::string reason;
+  std::string reason = UnusableFile(file);
+  if (!reason.empty()) {
+    // Left as it is, like a file that cannot be read at all.
+    Log::Error("PreferenceStore: cannot open {0} ({1}); preferences are kept in memory only for this run",
+               file.string(), reason);
+    return store;
+  }
   if (access == Access::ReadOnly) {
     if (store->OpenForReading(reason)) {
       store->readOnly_ = true;

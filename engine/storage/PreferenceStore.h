@@ -27,6 +27,8 @@ class PreferenceStore {
   enum class Access { ReadWrite, ReadOnly };
 
   static constexpr const char* DefaultFileName = "preferences.sqlite";
+  // A player's preferences are kilobytes; the store and each companion file are held to this.
+  static constexpr std::uint64_t MaxFileBytes = 64ull << 20;
   // How long a save waits for another writer's lock: a frame's save only a few milliseconds (it
   // is retried later), the save at quit long enough to outwait an ordinary commit.
   static constexpr int FrameSaveWaitMs = 4;
@@ -37,7 +39,8 @@ class PreferenceStore {
   // Opens (or creates) the store in a file. A file that fails its integrity check, or is no store
   // at all, is moved aside under a time-stamped name and a fresh store starts. A file that can be
   // read but not written gives a read-only store with every stored value; one that cannot even be
-  // read leaves a store in memory. All three are logged as errors. ReadOnly never writes the file.
+  // read, is no regular file (nor is its -wal or -shm) or is over MaxFileBytes leaves a store in
+  // memory and the file as it is. All are logged as errors. ReadOnly never writes the file.
   static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file, Access access = Access::ReadWrite);
   // The application's store: DefaultFileName in the data folder, under the folder's lock. When
   // another process holds the lock the store is read-only for this run.

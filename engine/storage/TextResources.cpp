@@ -48,19 +48,26 @@ std::optional<fs::path> TextResources::Locate(std::string_view path) {
   std::error_code ec;
   for (const fs::path& root : ContentRoots()) {
     fs::path file = root / fs::path(path);
-    if (fs::is_regular_file(file, ec)) return file;
+    if (fs::exists(fs::status(file, ec))) return file;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> TextResources::Load(std::string_view path) {
+std::optional<std::string> TextResources::Load(std::string_view path, std::uint64_t maxBytes, std::string* error) {
+  if (error) error->clear();
   // A missing file is an ordinary answer; Locate logs an unsafe path.
   auto found = Locate(path);
   if (!found) return std::nullopt;
   const fs::path& file = *found;
-  std::string error;
-  auto text = ReadWholeFile(file, &error);
-  if (!text && !error.empty()) Log::Error("TextResources: cannot read {0}: {1}", file.string(), error);
+  std::string reason;
+  auto text = ReadWholeFile(file, &reason, maxBytes);
+  if (!text && !reason.empty()) {
+    std::string message = "cannot read " + file.string() + ": " + reason;
+    if (error)
+      *error = std::move(message);
+    else
+      Log::Error("TextResources: {0}", message);
+  }
   return text;
 }
 

@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DataFolder.h"
 
 namespace Engine {
 
@@ -48,15 +47,16 @@ std::string Font::FindFile(const std::string& family) {
 }
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
+  std::string reason;
+  auto bytes = ReadWholeFile(path, &reason, MaxFileBytes);
+  if (!bytes) {
+    error = "cannot open " + path + ": " + (reason.empty() ? std::string("No such file or directory") : reason);
     return nullptr;
   }
   std::unique_ptr<Font> font(new Font);
   font->impl_ = std::make_unique<Impl>();
   Impl& f = *font->impl_;
-  f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f.data.assign(bytes->begin(), bytes->end());
   int offset = f.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(f.data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset)) {
     error = path + " is not a TrueType font";

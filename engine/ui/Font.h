@@ -38,7 +38,9 @@ class Font {
   // DejaVu Sans through fontconfig, loaded once. Null when there is no such font (logged once);
   // texts then fall back to an estimate from character counts.
   static const Font* Default();
-  // Reads a TrueType file; null with the reason.
+  // Large CJK collections are tens of megabytes; DejaVu Sans is under one.
+  static constexpr std::uint64_t MaxFileBytes = 64ull << 20;
+  // Reads a TrueType file (a regular file of at most MaxFileBytes); null with the reason.
   static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
   // The file fontconfig gives for a family name; empty when it knows none.
   static std::string FindFile(const std::string& family);

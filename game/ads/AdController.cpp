@@ -1,6 +1,7 @@
 #include "game/ads/AdController.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -165,7 +166,11 @@ void AdController::EnableAds() { SetAndSave(AdConstants::AdsKey, 1); }
 bool AdController::shouldDisplayRateMenu() { return Prefs::GetInt(AdConstants::RateKey, 1) == 1; }
 void AdController::userHasRatedApp() { SetAndSave(AdConstants::RateKey, 0); }
 bool AdController::shouldDisplayCPMenu() { return Prefs::GetInt(AdConstants::CrossPromoMenuKey, 1) == 1; }
-void AdController::CountGameSession() { SetAndSave(AdConstants::GameSessionKey, getGameSession() + 1); }
+void AdController::CountGameSession() {
+  // The count comes from the store, which may hold anything: at the top of the range it stays.
+  const int session = getGameSession();
+  SetAndSave(AdConstants::GameSessionKey, session < std::numeric_limits<int>::max() ? session + 1 : session);
+}
 int AdController::getGameSession() { return Prefs::GetInt(AdConstants::GameSessionKey, 0); }
 
 // --- Availability -----------------------------------------------------------------------------

@@ -58,14 +58,20 @@ std::optional<AdsIds> AdsIds::Parse(std::string_view text, std::string& error) {
 
 AdsIds AdsIds::Load() {
   std::string error;
-  if (auto text = Engine::DataFolder::ReadText(FileName)) {
+  if (auto text = Engine::DataFolder::ReadText(FileName, MaxFileBytes, &error)) {
     if (auto ids = Parse(*text, error)) return *ids;
     Engine::Log::Error("Ads: the data folder's {0} is not valid ({1}); the built-in ids are used", FileName, error);
+  } else if (!error.empty()) {
+    Engine::Log::Error("Ads: {0}; the built-in ids are used", error);
   }
   const std::string content = std::string("data/") + FileName;
-  if (auto text = Engine::TextResources::Load(content)) {
+  if (auto text = Engine::TextResources::Load(content, MaxFileBytes, &error)) {
     if (auto ids = Parse(*text, error)) return *ids;
     Engine::Log::Error("Ads: {0} is not valid ({1}); every ad format is off", content, error);
+    return {};
+  }
+  if (!error.empty()) {
+    Engine::Log::Error("Ads: {0}; every ad format is off", error);
     return {};
   }
   Engine::Log::Error("Ads: no {0}; every ad format is off", FileName);

@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +57,28 @@ Ran Finish(const TempDir& dir, pid_t pid) {
   Ran r;
   int status = 0;
   waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
+  r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
+  return r;
+}
+
+// As Finish, but a run still going after `limit` is killed and reported as hung (status -1), so a
+// run that would wait for good fails the test instead of holding it up.
+Ran FinishWithin(const TempDir& dir, pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      Ran hung;
+      hung.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
+      return hung;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Ran r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
   r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
@@ -121,6 +145,21 @@ TEST(CommandLine, RefusesBadArgumentsAndScriptsWithAReasonAndItsExitStatus) {
   }
 }
 
+// The input script is the one file the player names: a pipe serves as well as a file.
+TEST(CommandLine, AnInputScriptMayComeThroughAPipe) {
+  TempDir dir;
+  const fs::path fifo = dir / "script.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pid_t pid = Start(dir, {"--input", fifo.string(), "--seconds", "0.5", "--data-dir", (dir / "data").string()});
+  {
+    std::ofstream writer(fifo);  // opens once the game opens its end
+    writer << "0.1 key press Return\n";
+  }
+  Ran r = Finish(dir, pid);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("simulated 0.50 s"), std::string::npos) << r.out << r.err;
+}
+
 TEST(CommandLine, ASecondGameOnTheSameFolderReadsItAndSaysNothingWasSaved) {
   TempDir dir;
   const std::string data = (dir / "data").string();
@@ -154,6 +193,54 @@ TEST(CommandLine, TheSoundLibrariesOwnLinesStayOffTheConsole) {
                line.find("audio: no OpenAL device") != std::string::npos;
   }
   EXPECT_EQ(outcome, 1) << r.err;
+}
+
+// A FIFO in place of a file the game reads from its data folder used to hold the start up for good
+// with no word. Each is refused at once with an error naming it and the reason, and the run goes
+// on with the reader's defaults to its end, saved (exit status 0).
+TEST(CommandLine, AFifoInPlaceOfADataFileGivesAnErrorAndTheRunGoesOn) {
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "VANTAGE_SOURCE_DIR is set by ctest";
+  const std::string demo = std::string(source) + "/content/data/input/demo.txt";
+  TempDir dir;
+  // A first run reaches the game scene and caches its navmesh, whose file name holds a hash.
+  const fs::path seed = dir / "seed";
+  Ran first = Finish(dir, Start(dir, {"--seconds", "6", "--input", demo, "--data-dir", seed.string()}));
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  std::string navmesh;
+  for (const auto& e : fs::directory_iterator(seed / "navmesh"))
+    if (e.path().extension() == ".bin") navmesh = "navmesh/" + e.path().filename().string();
+  ASSERT_FALSE(navmesh.empty());
+  struct Case {
+    std::string file;   // in the data folder
+    std::string error;  // "{path}" stands for the file's full path
+  };
+  const Case cases[] = {
+      {"ads/ids.json", "Ads: cannot read {path}: it is not a regular file; the built-in ids are used"},
+      {"vendor/ads.json",
+       "Ad simulation: vendor/ads.json cannot be read (it is not a regular file); the default script runs"},
+      {"device-id", "LinuxDevice: cannot read {path}: it is not a regular file; making a new device id"},
+      {navmesh, "navmesh: Game: cannot read the cache {path}: it is not a regular file; baking again"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path data = dir / ("data-" + std::to_string(n++));
+    fs::copy(seed, data, fs::copy_options::recursive);
+    fs::remove(data / Engine::FolderLock::FileName);
+    fs::remove(data / c.file);
+    fs::create_directories((data / c.file).parent_path());
+    ASSERT_EQ(::mkfifo((data / c.file).c_str(), 0600), 0);
+    Ran r = FinishWithin(dir, Start(dir, {"--seconds", "6", "--input", demo, "--data-dir", data.string()}),
+                         std::chrono::seconds(60));
+    ASSERT_NE(r.status, -1) << "the run hung\n" << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("simulated 6.00 s"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("[error]"), std::string::npos) << r.err;
+    std::string error = c.error;
+    if (auto at = error.find("{path}"); at != std::string::npos) error.replace(at, 6, (data / c.file).string());
+    EXPECT_NE(r.err.find(error), std::string::npos) << error << "\n" << r.err;
+  }
 }
 
 TEST(CommandLine, TermAndIntQuitThroughTheQuitHooks) {

@@ -95,6 +95,29 @@ TEST(SoundBake, MalformedRecipesAreRefusedWithTheirFault) {
       {R"({"sounds": [{"name": "x", "length": 1, "format": "mp3", "layers": [{}]}]})", "\"format\""},
       {R"({"sounds": [{"name": "x", "length": 1, "layers": [{}]}, {"name": "x", "length": 1, "layers": [{}]}]})",
        "defined twice"},
+      // Numbers in note lists are bounded as every other number is.
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [[0, 1e300, "A4"]]}}]}]})",
+       "a note needs a beat from 0 to 100000 and a length above 0"},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [[1e300, 1, "A4"]]}}]}]})",
+       "a note needs a beat from 0"},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [[0, 1, 1e300]]}}]}]})",
+       "a note's frequency must be within 1 and 20000"},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [[0, 1, "A4", 1e300]]}}]}]})",
+       "a note's gain must be within 0 and 4"},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [[0, 1, "A4", "loud"]]}}]}]})",
+       "a note's gain must be a number"},
+      // A repeat of next to nothing would start the list again at every sample, for ever.
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "repeat": 1e-300, "list": [[0, 1, "A4"]]}}]}]})",
+       "\"repeat\" is 0 (none) or at least 0.0625 beat"},
+      {R"({"sounds": [{"name": "x", "length": 600, "layers": [{"notes": {"bpm": 1000, "repeat": 0.0625, "list": [
+           [0, 1, "A4"], [0, 1, "A4"], [0, 1, "A4"], [0, 1, "A4"], [0, 1, "A4"], [0, 1, "A4"], [0, 1, "A4"], [0, 1, "A4"]]}}]}]})",
+       "more than 1048576 voices"},
+      {R"({"sounds": [{"name": "x", "length": 600, "rate": 96000, "layers": [{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}]}]})",
+       "would render more than 1073741824 voice frames"},
+      // Names from the file reach the fault as themselves only when they are plain.
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"wave": "\u001b[2J"}]}]})", "unknown wave \"?\""},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [[0, 1, "Z\u001b"]]}}]}]})",
+       "bad note \"?\""},
   };
   for (const auto& [text, fault] : cases) {
     SCOPED_TRACE(text);
@@ -102,6 +125,37 @@ TEST(SoundBake, MalformedRecipesAreRefusedWithTheirFault) {
     EXPECT_FALSE(ParseRecipes(text, error));
     EXPECT_NE(error.find(fault), std::string::npos) << error;
   }
+  // Too long a name, too many layers or notes.
+  const std::string longName =
+      R"({"sounds": [{"name": ")" + std::string(65, 'a') + R"(", "length": 1, "layers": [{}]}]})";
+  std::string layers, notes;
+  for (int i = 0; i < 65; ++i) layers += i ? ", {}" : "{}";
+  for (int i = 0; i < 4097; ++i) notes += i ? ", [0, 1, \"A4\"]" : "[0, 1, \"A4\"]";
+  const std::pair<std::string, const char*> sized[] = {
+      {longName, "at most 64 of them"},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [)" + layers + "]}]}", "more than 64 layers"},
+      {R"({"sounds": [{"name": "x", "length": 1, "layers": [{"notes": {"bpm": 90, "list": [)" + notes + "]}}]}]}",
+       "more than 4096 notes"},
+  };
+  for (const auto& [text, fault] : sized) {
+    std::string error;
+    EXPECT_FALSE(ParseRecipes(text, error)) << fault;
+    EXPECT_NE(error.find(fault), std::string::npos) << error;
+  }
+}
+
+// Notes far outside the sound take no time: only the frames inside it are rendered.
+TEST(SoundBake, NotesOutsideTheSoundAreSilentAndCheap) {
+  std::string error;
+  auto list = ParseRecipes(R"({"sounds": [{"name": "a", "length": 0.5, "rate": 8000, "layers": [
+      {"wave": "sine", "notes": {"bpm": 60, "list": [[0, 100000, "A4"], [99999, 100000, "A4"]]}}]}]})",
+                           error);
+  ASSERT_TRUE(list) << error;
+  auto samples = Synthesize((*list)[0]);
+  ASSERT_EQ(samples.size(), 4000u);
+  float peak = 0;
+  for (float v : samples) peak = std::max(peak, std::abs(v));
+  EXPECT_NEAR(peak, 0.9f, 1e-4f);
 }
 
 }  // namespace

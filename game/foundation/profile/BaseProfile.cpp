@@ -106,7 +106,7 @@ std::string FormatReal(float value) { return FormatRealOf(value); }
 void BaseProfile::ClearArray(Key key) {
   const int count = ResolveValue(key.With(LengthSuffix), 0);
   if (count == 0) return;
-  for (int i = 0; i < count; ++i) Engine::Prefs::DeleteKey(key.With(std::to_string(i)));
+  for (int i = 0; i < std::min(count, MaxArrayLength); ++i) Engine::Prefs::DeleteKey(key.With(std::to_string(i)));
   StoreValue(0, key.With(LengthSuffix));
 }
 

@@ -257,12 +257,18 @@ class BaseProfile {
     StoreValue(value, key.With(std::to_string(count)));
   }
 
-  // Null for a count of 0 (stored as 0 when absent); empty for a negative count.
+  // Null for a count of 0 (stored as 0 when absent); empty for a negative count or one above
+  // MaxArrayLength, which no array the game stores reaches (the stored count is outside data).
   template <class T>
   static std::optional<std::vector<T>> ResolveArray(Key key) {
     const int count = ResolveValue(key.With(LengthSuffix), 0);
     if (count == 0) return std::nullopt;
     std::vector<T> values;
+    if (count > MaxArrayLength) {
+      Engine::Log::Debug("Stored {0} {1} is above {2}; the array reads as empty", key.With(LengthSuffix), count,
+                         MaxArrayLength);
+      return values;
+    }
     for (int i = 0; i < count; ++i) values.push_back(ResolveValueWitoutDefault<T>(key.With(std::to_string(i))));
     return values;
   }
@@ -288,6 +294,8 @@ class BaseProfile {
   static void SetSkipTraining(bool skip);
 
   static constexpr const char* LengthSuffix = "Length";
+  // The longest array read back, or cleared element by element.
+  static constexpr int MaxArrayLength = 1 << 20;
 
  private:
   using GeneralObject = Game::GlobalComponent::GeneralObject;

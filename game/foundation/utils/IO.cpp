@@ -40,10 +40,10 @@ std::string_view LastElement(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> IO::ReadTextFile(const std::string& absolutPath) {
+std::optional<std::string> IO::ReadTextFile(const std::string& absolutPath, std::uint64_t maxBytes) {
   if (!fs::is_regular_file(absolutPath)) return std::nullopt;
   std::string error;
-  auto text = Engine::ReadWholeFile(absolutPath, &error);
+  auto text = Engine::ReadWholeFile(absolutPath, &error, maxBytes);
   if (!text && !error.empty()) Fail("cannot read: " + error, absolutPath);
   return text;
 }

@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/DataFolder.h"
+
 namespace Game::Character::Utils {
 
 class IO {
  public:
-  // The whole file, or nothing when it does not exist.
-  static std::optional<std::string> ReadTextFile(const std::string& absolutPath);
+  // The whole file, or nothing when it does not exist or is no regular file (a FIFO in its place is
+  // not waited on). A file over maxBytes, the cap of its kind, is thrown as an error naming the cap.
+  static std::optional<std::string> ReadTextFile(const std::string& absolutPath,
+                                                 std::uint64_t maxBytes = Engine::kDefaultReadCap);
   // Creates or replaces the file; a reader sees the old text or the new, never half of it.
   static void WriteTextFile(const std::string& absolutPath, std::string_view content);
   static void WriteBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/animation/AnimationLibrary.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace Engine::Testing {
@@ -111,7 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown human bone", Kind::Rig, R"({"bones": [{"name": "a"}], "human": {"Tail": "a"}})",
                 "rigs/bad.json: /human/Tail: unknown humanoid bone \"Tail\""},
         BadCase{"human bone not in rig", Kind::Rig, R"({"bones": [{"name": "a"}], "human": {"Hips": ["x", "y"]}})",
-                "rigs/bad.json: /human/Hips: none of the names is a bone of the rig"}),
+                "rigs/bad.json: /human/Hips: none of the names is a bone of the rig"},
+        BadCase{"own parent", Kind::Rig, R"({"bones": [{"name": "a"}, {"name": "b", "parent": "b"}]})",
+                "rigs/bad.json: /bones/1/parent: unknown bone \"b\""},
+        // Names and keys from the file reach the text as themselves only when they are plain.
+        BadCase{"unplain bone name", Kind::Rig, R"({"bones": [{"name": "\u001b[2J"}, {"name": "\u001b[2J"}]})",
+                "rigs/bad.json: /bones/1/name: duplicate bone \"?\""},
+        BadCase{"unplain key", Kind::Clip, R"({"length": 1, "keys": [{"time": 0, "bones": {"a b": [0, 0, "x"]}}]})",
+                "clips/bad.json: /keys/0/bones/?/2: expected a number"},
+        BadCase{"long parameter name", Kind::Controller,
+                OneLayer("",
+                         R"({"name": "A", "transitions": [{"to": "A", "conditions": [{"mode": "If", "parameter": ")" +
+                             std::string(100, 'P') + R"("}]}]})",
+                         "A"),
+                "controllers/bad.json: /layers/0/stateMachine/states/0/transitions/0/conditions/0/parameter: unknown "
+                "parameter \"?\""}),
     [](const ::testing::TestParamInfo<BadCase>& param) {
       std::string n = param.param.label;
       for (char& ch : n)
@@ -148,6 +164,24 @@ TEST(AnimationLibrary, AMissingOrUnsafeNameLogsOnceAndLeavesTheAnimatorUninitial
   a->SetFloat("Forward", 1);
   EXPECT_FALSE(a->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
   tw.Frames(3, 0.02f);
+}
+
+// A file that cannot be read is refused at once with one error naming it and the reason, and is
+// missing from then on.
+TEST(AnimationLibrary, AFileThatCannotBeReadLogsOnceAndCountsAsMissing) {
+  TestSupport::TempDir dir;
+  std::filesystem::create_directories(dir / "data" / "animation" / "clips");
+  const auto fifo = dir / "data" / "animation" / "clips" / "piped.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TestSupport::ScopedEnv content("VANTAGE_CONTENT_DIR", dir.Path().c_str());
+  AnimationLibrary::Clear();
+  TestWorld tw;
+  EXPECT_EQ(AnimationLibrary::GetClip("piped"), nullptr);
+  EXPECT_EQ(AnimationLibrary::GetClip("piped"), nullptr);
+  EXPECT_EQ(tw.log().Count(LogLevel::Error), 1);
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Error, "Animation data: cannot read " + fifo.string() +
+                                                     ": it is not a regular file; it counts as missing"));
+  AnimationLibrary::Clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -175,6 +176,63 @@ TEST(LinuxDevice, TheDeviceIdIsMadeOnceAndKept) {
   EXPECT_NE(fresh, id);
   EXPECT_TRUE(capture.Contains(LogLevel::Warning, "device id is not valid"));
   DataFolder::SetPath({});
+}
+
+// A device-id that cannot be read is answered at once with a new id, kept in its place where it
+// can be, and one error naming the file and the reason.
+TEST(LinuxDevice, ADeviceIdFileThatCannotBeReadGivesOneErrorAndANewId) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "it is not a regular file",
+       true},
+      {"a file over the cap",
+       [](const fs::path& file) {
+         ASSERT_TRUE(WriteFileAtomically(file, std::string(32, 'a') + std::string(LinuxDevice::MaxDeviceIdBytes, ' ')));
+       },
+       "it is larger than the 4096-byte cap for such a file", true},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "it is not a regular file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    DataFolder::SetPath(data.Path());
+    const fs::path file = data / LinuxDevice::DeviceIdFile;
+    c.make(file);
+    LogCapture capture;
+    const std::string id = LinuxDevice().UniqueDeviceId();
+    EXPECT_TRUE(IsHexId(id)) << id;
+    EXPECT_NE(id, std::string(32, 'a'));
+    // A folder cannot be replaced by the new id's file either, which is an error of its own.
+    EXPECT_EQ(capture.Count(LogLevel::Error), c.kept ? 1 : 2);
+    EXPECT_TRUE(capture.Contains(
+        LogLevel::Error, "LinuxDevice: cannot read " + file.string() + ": " + c.reason + "; making a new device id"));
+    if (c.kept) {
+      EXPECT_EQ(LinuxDevice().UniqueDeviceId(), id);
+    }
+    DataFolder::SetPath({});
+  }
+}
+
+// A system file that is there but cannot be read answers "unknown" at once, with one warning.
+TEST(LinuxDevice, ASystemFileThatCannotBeReadCountsAsUnknown) {
+  FakeRoot root(Tree{{"sys/class/power_supply/BAT0/type", "Battery\n"}});
+  ASSERT_EQ(::mkfifo((root.Path() / "sys/class/power_supply/BAT0/capacity").c_str(), 0600), 0);
+  fs::create_directories(root.Path() / "proc");
+  ASSERT_EQ(::mkfifo((root.Path() / "proc/meminfo").c_str(), 0600), 0);
+  LogCapture capture;
+  LinuxDevice device(root.Path());
+  EXPECT_EQ(device.SystemMemoryMB(), 0);
+  EXPECT_EQ(device.SystemMemoryMB(), 0);
+  EXPECT_EQ(device.BatteryLevel(), -1.0f);
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "cannot read " + (root.Path() / "proc/meminfo").string() +
+                                                      ": it is not a regular file; its answer counts as unknown"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "BAT0/capacity: it is not a regular file"));
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 2);  // once per file, however often it is asked
 }
 
 TEST(LinuxDevice, ThisMachineAnswers) {

@@ -59,6 +59,12 @@ TEST(InputScriptGrammar, RefusesMalformedLinesOfEveryDevice) {
       {"1 touch down 0 50%% 10", "takes <finger> <x> <y>"},
       {"1 touch down 0 1e300 10", "takes <finger> <x> <y>"},  // would not fit a float
       {"1 mouse scroll 1e39", "<dy> [<dx>]"},
+      // Words from the script reach the reason as themselves only when they are plain.
+      {"1 key down \x1b[2J", "unknown key '?'"},
+      {"1 \x1b[31mkey down W", "unknown device '?'"},
+      {"1 key down W \x07", "extra word '?' after 'key down'"},
+      {"1\x1b key down W", "'?' is not a time in seconds"},
+      {"1 mouse down \xff", "unknown mouse button '?'"},
   };
   for (const auto& c : cases) {
     std::string error;

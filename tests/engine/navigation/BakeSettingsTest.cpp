@@ -39,6 +39,14 @@ TEST(NavMeshBakeSettings, BadFilesAreRefusedWithTheirFault) {
       {R"({"areas": [{"name": "Jump"}]})", "built in"},
       {R"({"areas": [{"name": "Water"}, {"name": "Water"}]})", "listed twice"},
       {R"({"areas": [{"name": "Mud", "cost": 0.5}]})", "cost 0.5 is outside"},
+      // Whole numbers are compared before they are narrowed: 2^32 + 64 is no tile size of 64.
+      {R"({"tileSize": 4294967360})", "tileSize is outside 16..200"},
+      {R"({"tileSize": -64})", "tileSize is outside 16..200"},
+      {R"({"cellSize": 1e300})", "cellSize 1e+300 is outside"},
+      // Names from the file reach the error as themselves only when they are plain.
+      {R"({"layers": ["\u001b[2J"]})", "unknown layer \"?\""},
+      {R"({"layers": [{"deep": [[[]]]}]})", "unknown layer \"?\""},
+      {R"({"areas": [{"name": "Mud"}, {"name": "Mud"}]})", "area \"Mud\" is listed twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -46,7 +54,12 @@ TEST(NavMeshBakeSettings, BadFilesAreRefusedWithTheirFault) {
     EXPECT_FALSE(NavMeshBakeSettings::Parse(c.json, &error));
     EXPECT_NE(error.find(c.fault), std::string::npos) << error;
   }
+  std::string manyAreas = R"({"areas": [)";
+  for (int i = 0; i < 30; ++i) manyAreas += (i ? ", " : "") + std::string(R"({"name": "A)") + std::to_string(i) + "\"}";
+  manyAreas += "]}";
   std::string error;
+  EXPECT_FALSE(NavMeshBakeSettings::Parse(manyAreas, &error));
+  EXPECT_EQ(error, "more than 29 areas");
   auto empty = NavMeshBakeSettings::Parse("{}", &error);
   ASSERT_TRUE(empty) << error;
   EXPECT_FLOAT_EQ(empty->cellSize, NavMeshBakeSettings{}.cellSize);

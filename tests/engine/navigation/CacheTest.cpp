@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,51 @@ TEST(NavMeshCache, ATruncatedOrBitFlippedFileIsBakedAgain) {
     // The file is whole again.
     EXPECT_EQ(*ReadWholeFile(file), good);
   }
+}
+
+// What is no cache file in the cache's place is refused unread, at once, with one error, and the
+// mesh is baked again; a FIFO or an oversized file is then replaced by a whole cache.
+TEST(NavMeshCache, AFileThatCannotBeReadIsBakedAgainWithOneError) {
+  Yard y;
+  const auto file = y.Nav().CacheFile();
+  const std::string good = *ReadWholeFile(file);
+  const int polys = y.Nav().PolygonCount();
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    const char* reason;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       "it is not a regular file", true},
+      {"a file over the cap",
+       [](const std::filesystem::path& f) {
+         std::ofstream(f, std::ios::binary) << "";
+         std::filesystem::resize_file(f, NavigationSystem::MaxCacheBytes + 1);
+       },
+       "it is larger than the 67108864-byte cap for such a file", true},
+      {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+       "it is not a regular file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file);
+    c.make(file);
+    y.tw.log().Clear();
+    y.Reload();
+    EXPECT_FALSE(y.Nav().LoadedFromCache());
+    EXPECT_EQ(y.tw.log().Count(LogLevel::Error), 1) << y.LogText();
+    EXPECT_TRUE(y.tw.log().Contains(LogLevel::Error,
+                                    "cannot read the cache " + file.string() + ": " + c.reason + "; baking again"))
+        << y.LogText();
+    EXPECT_TRUE(y.Nav().HasMesh());
+    EXPECT_EQ(y.Nav().PolygonCount(), polys);
+    if (c.replaced) {
+      EXPECT_EQ(ReadWholeFile(file).value_or(""), good);
+    }
+  }
+  std::filesystem::remove_all(file);
 }
 
 TEST(NavMeshCache, AnUnwritableFolderStillGivesAMesh) {

@@ -118,6 +118,39 @@ TEST_F(DataFolderTest, OnlyRegularFilesWithinTheCapAreRead) {
   }
 }
 
+// ReadText hands the reason to a caller that asks for it, so the caller logs one line with what it
+// does instead; a caller that does not ask gets it logged.
+TEST_F(DataFolderTest, ReadTextRefusesWithTheFileAndTheReasonInTheErrorOrTheLog) {
+  ASSERT_TRUE(DataFolder::WriteText("ten.json", "0123456789"));
+  ASSERT_EQ(::mkfifo((data / "fifo.json").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::uint64_t cap;
+    std::optional<std::string> text;
+    std::string reason;  // empty: no error
+  };
+  const Case cases[] = {
+      {"ten.json", 10, "0123456789", ""},
+      {"ten.json", 9, std::nullopt, "it is larger than the 9-byte cap for such a file"},
+      {"fifo.json", kDefaultReadCap, std::nullopt, "it is not a regular file"},
+      {"absent.json", 10, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = c.reason.empty() ? "" : "cannot read " + (data / c.name).string() + ": " + c.reason;
+    LogCapture capture;
+    std::string error = "left over";
+    EXPECT_EQ(DataFolder::ReadText(c.name, c.cap, &error), c.text);
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+    EXPECT_EQ(DataFolder::ReadText(c.name, c.cap), c.text);
+    EXPECT_EQ(capture.Count(LogLevel::Error), c.reason.empty() ? 0 : 1);
+    if (!c.reason.empty()) {
+      EXPECT_TRUE(capture.Contains(LogLevel::Error, "DataFolder: " + expected));
+    }
+  }
+}
+
 TEST_F(DataFolderTest, PathsThatLeaveTheFolderAreRefused) {
   struct Case {
     std::string path;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,6 +142,55 @@ TEST(PreferenceStoreRecovery, AFileThatCannotBeOpenedLeavesAStoreInMemory) {
   EXPECT_TRUE(store->HasUnsavedChanges());
   EXPECT_EQ(store->GetInt("a"), 2);
   EXPECT_EQ(ReadBytes(dir / "not-a-folder"), "x");
+}
+
+// SQLite opens the store and its companions by name: a FIFO there would hold the start up for good
+// (or swallow a save), so neither access mode goes near it, nor near a store past its cap. The
+// file is left as it is, and the run keeps its preferences in memory.
+TEST(PreferenceStoreRecovery, AFileThatIsNoRegularFileOrTooBigLeavesAStoreInMemory) {
+  struct Case {
+    const char* name;
+    const char* suffix;  // of the file that is made odd
+    void (*make)(const fs::path& file);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO as the store", "", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       "is not a regular file"},
+      {"a FIFO as its log", "-wal", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       "is not a regular file"},
+      {"a folder as its index", "-shm", [](const fs::path& f) { fs::create_directory(f); }, "is not a regular file"},
+      {"a store over the cap", "",
+       [](const fs::path& f) {
+         WriteBytes(f, "");
+         fs::resize_file(f, PreferenceStore::MaxFileBytes + 1);
+       },
+       "is larger than the 67108864-byte cap for such a file"},
+  };
+  for (const Case& c : cases) {
+    for (auto access : {PreferenceStore::Access::ReadWrite, PreferenceStore::Access::ReadOnly}) {
+      SCOPED_TRACE(std::string(c.name) + (access == PreferenceStore::Access::ReadOnly ? ", read-only" : ""));
+      TempDir dir;
+      const fs::path file = dir / "prefs.sqlite";
+      fs::path odd = file;
+      odd += c.suffix;
+      c.make(odd);
+      LogCapture capture;
+      auto store = PreferenceStore::Open(file, access);
+      EXPECT_TRUE(store->IsInMemory());
+      EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+      EXPECT_TRUE(capture.Contains(LogLevel::Error, "PreferenceStore: cannot open " + file.string() + " (" +
+                                                        odd.string() + " " + c.reason +
+                                                        "); preferences are kept in memory only for this run"));
+      store->SetInt("a", 2);
+      EXPECT_FALSE(store->Save());
+      EXPECT_EQ(store->GetInt("a"), 2);
+      // Nothing was moved aside or made beside it.
+      std::set<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir.Path())) names.insert(e.path().filename().string());
+      EXPECT_EQ(names, std::set<std::string>{odd.filename().string()});
+    }
+  }
 }
 
 // A child writes and saves in a loop and reports each saved counter through a pipe; it is killed

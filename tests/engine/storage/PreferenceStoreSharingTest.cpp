@@ -195,6 +195,60 @@ TEST(FolderLock, IsHeldOnceAndFreedWithItsOwner) {
   EXPECT_FALSE(missing.Error().empty());
 }
 
+// Something in the lock file's place that this game cannot lock may be what another game locks:
+// the store beside it stays read-only, as for a second game, and the warning says why. Mode 000
+// stops no open() for root, so that case only runs as another user; the others fail for anyone.
+TEST(PreferenceStoreSharing, ALockFileThatCannotBeOpenedKeepsTheStoreReadOnly) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& lock);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a file of mode 000",
+       [](const fs::path& lock) {
+         std::ofstream(lock) << "";
+         ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+       },
+       "cannot be opened: Permission denied"},
+      {"a link loop", [](const fs::path& lock) { fs::create_symlink(lock.filename(), lock); },
+       "cannot be opened: Too many levels of symbolic links"},
+      {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, "is not a regular file"},
+      {"a FIFO", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0444), 0); }, "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string_view(c.name) == "a file of mode 000" && ::geteuid() == 0) continue;
+    TempDir dir;
+    MakeStore(dir / PreferenceStore::DefaultFileName);
+    const fs::path lock = dir / FolderLock::FileName;
+    c.make(lock);
+    {
+      FolderLock probe(dir.Path());
+      EXPECT_EQ(probe.GetState(), FolderLock::State::HeldByAnother);
+      EXPECT_NE(probe.Error().find(c.reason), std::string::npos) << probe.Error();
+    }
+    DataFolder::SetPath(dir.Path());
+    LogCapture log;
+    auto store = PreferenceStore::OpenInDataFolder();
+    EXPECT_TRUE(store->IsReadOnly());
+    EXPECT_FALSE(store->CanSave());
+    EXPECT_EQ(CheckStoredValues(*store), "");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "another game is using the data folder " + dir.Path().string()));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, c.reason));
+    store->SetInt("level", 13);
+    EXPECT_FALSE(store->Save());
+    store.reset();
+    EXPECT_EQ(PreferenceStore::Open(dir / PreferenceStore::DefaultFileName, PreferenceStore::Access::ReadOnly)
+                  ->GetInt("level"),
+              12);
+    DataFolder::SetPath({});
+    std::error_code ec;
+    fs::permissions(lock, fs::perms::owner_all, ec);
+  }
+}
+
 TEST(PreferenceStoreSharing, AReadOnlyFolderGivesAReadOnlyStoreWithEveryValue) {
   TempDir dir;
   const fs::path file = dir / PreferenceStore::DefaultFileName;

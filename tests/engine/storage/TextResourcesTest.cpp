@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 using namespace Engine;
@@ -67,4 +69,44 @@ TEST(TextResources, SearchesTheBuildContentFolderAfterTheContentFolder) {
   LogCapture capture;
   EXPECT_EQ(TextResources::Locate("../built/audio/baked.wav"), std::nullopt);
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "TextResources: refused path"));
+}
+
+// Whatever stands at a content path is what is read: a FIFO or a folder there is refused with its
+// reason rather than passed over for another root's file, and a file past its cap is refused.
+TEST(TextResources, LoadRefusesWhatCannotBeReadWithTheFileAndTheReason) {
+  TempDir dir;
+  fs::create_directories(dir / "content" / "data");
+  fs::create_directories(dir / "built" / "data");
+  ScopedEnv content("VANTAGE_CONTENT_DIR", (dir / "content").c_str());
+  ScopedEnv built("VANTAGE_BUILD_CONTENT_DIR", (dir / "built").c_str());
+  ASSERT_EQ(::mkfifo((dir / "content" / "data" / "fifo.json").c_str(), 0600), 0);
+  fs::create_directories(dir / "content" / "data" / "folder.json");
+  ASSERT_TRUE(WriteFileAtomically(dir / "content" / "data" / "ten.json", "0123456789"));
+  for (const char* name : {"fifo.json", "folder.json", "ten.json"})
+    ASSERT_TRUE(WriteFileAtomically(dir / "built" / "data" / name, "built"));
+  struct Case {
+    const char* name;
+    std::uint64_t cap;
+    std::optional<std::string> text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"fifo.json", kDefaultReadCap, std::nullopt, "it is not a regular file"},
+      {"folder.json", kDefaultReadCap, std::nullopt, "it is not a regular file"},
+      {"ten.json", 9, std::nullopt, "it is larger than the 9-byte cap for such a file"},
+      {"ten.json", 10, "0123456789", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("data/") + c.name;
+    const std::string expected =
+        c.reason.empty() ? "" : "cannot read " + (dir / "content" / "data" / c.name).string() + ": " + c.reason;
+    LogCapture capture;
+    std::string error;
+    EXPECT_EQ(TextResources::Load(path, c.cap, &error), c.text);
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+    EXPECT_EQ(TextResources::Load(path, c.cap), c.text);
+    EXPECT_EQ(capture.Count(LogLevel::Error), c.reason.empty() ? 0 : 1);
+  }
 }

@@ -1,11 +1,14 @@
 // The interface font measures texts the same whether or not a window draws them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace Engine;
 using Engine::Testing::UiFixture;
@@ -68,9 +71,20 @@ TEST(Font, Utf8IsDecodedAndBadBytesReadAsReplacements) {
 }
 
 TEST(Font, AMissingFileOrNonFontIsRefusedWithTheReason) {
+  TestSupport::TempDir dir;
+  const std::string fifo = (dir / "fifo.ttf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> refused[] = {
+      {"/no/such/font.ttf", "cannot open /no/such/font.ttf: No such file or directory"},
+      // A FIFO in a font's place is refused at once, not waited on.
+      {fifo, "cannot open " + fifo + ": it is not a regular file"},
+      {dir.Path().string(), "cannot open " + dir.Path().string() + ": it is not a regular file"},
+  };
   std::string error;
-  EXPECT_FALSE(Font::Load("/no/such/font.ttf", error));
-  EXPECT_NE(error.find("cannot open"), std::string::npos);
+  for (const auto& [path, reason] : refused) {
+    EXPECT_FALSE(Font::Load(path, error)) << path;
+    EXPECT_EQ(error, reason);
+  }
   const char* source = std::getenv("VANTAGE_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "VANTAGE_SOURCE_DIR is not set";
   EXPECT_FALSE(Font::Load(std::string(source) + "/README.md", error));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -321,3 +322,25 @@ TEST_F(Start, EmptyIdsSwitchTheirFormatsOffAndNoIdIsLogged) {
 }
 
 }  // namespace AdsTest
+
+namespace {
+
+// The launch count is read back from the store, which may hold any int: counting never overflows.
+TEST(AdControllerSessions, TheLaunchCountGoesUpFromWhatIsStoredAndStopsAtTheTop) {
+  Engine::ScopedPrefs prefs;
+  const struct {
+    int stored;
+    int counted;
+  } cases[] = {{0, 1},
+               {41, 42},
+               {-5, -4},
+               {std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()},
+               {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
+  for (const auto& c : cases) {
+    Engine::Prefs::SetInt("GameSession", c.stored);
+    Game::Ads::AdController::CountGameSession();
+    EXPECT_EQ(Engine::Prefs::GetInt("GameSession"), c.counted) << c.stored;
+  }
+}
+
+}  // namespace

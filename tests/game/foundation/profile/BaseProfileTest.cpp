@@ -322,6 +322,19 @@ TEST_F(BaseProfileTest, ArrayCountsOfZeroAndBelow) {
   ASSERT_TRUE(negative.has_value());
   EXPECT_TRUE(negative->empty());
 
+  // A count beyond any the game stores reads as empty at once, rather than as two billion elements.
+  for (int count : {BaseProfile::MaxArrayLength + 1, std::numeric_limits<int>::max()}) {
+    BaseProfile::StoreValue(count, "HugeLength");
+    BaseProfile::StoreValue(1, "Huge0");
+    auto huge = BaseProfile::ResolveArray<int>("Huge");
+    ASSERT_TRUE(huge.has_value());
+    EXPECT_TRUE(huge->empty()) << count;
+  }
+  // ... and is cleared no further than the longest array read back.
+  BaseProfile::ClearArray("Huge");
+  EXPECT_FALSE(Prefs::HasKey("Huge0"));
+  EXPECT_EQ(BaseProfile::ResolveValue("HugeLength", -1), 0);
+
   // A count of 2 reads elements 0 and 1 only; an unreadable element is the empty value.
   BaseProfile::StoreValue(2, "PairLength");
   BaseProfile::StoreValue(5, "Pair0");

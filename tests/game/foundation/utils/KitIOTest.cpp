@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,18 @@ TEST(KitIO, TextFilesRoundTripAndAMissingFileReadsAsNothing) {
   EXPECT_EQ(IO::ReadTextFile(file).value(), "{\"a\":1}");
   IO::WriteTextFile(file, "short");
   EXPECT_EQ(IO::ReadTextFile(file).value(), "short");
-  // A folder is not a file to read.
+  // A folder is not a file to read, nor is a FIFO, which is not waited on.
   EXPECT_FALSE(IO::ReadTextFile(S(dir.Path())));
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  EXPECT_FALSE(IO::ReadTextFile(S(dir / "fifo.json")));
+  // A file over the cap of its kind is refused with the cap, not read into memory.
+  EXPECT_EQ(IO::ReadTextFile(file, 5).value(), "short");
+  try {
+    IO::ReadTextFile(file, 4);
+    ADD_FAILURE() << "a file over its cap was read";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than the 4-byte cap"), std::string::npos) << e.what();
+  }
 
   const std::vector<std::uint8_t> bytes{0, 1, 2, 255};
   IO::WriteBinaryFile(S(dir / "blob.bin"), bytes);
