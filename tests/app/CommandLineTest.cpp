@@ -1,7 +1,6 @@
 // The vantage program itself: what it refuses, with which exit status and message, and how it quits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,71 +18,16 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/storage/PreferenceStore.h"
+#include "tests/support/RunVantage.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
+using TestSupport::FinishVantage;
+using TestSupport::Ran;
+using TestSupport::StartVantage;
 using TestSupport::TempDir;
 
 namespace {
-
-struct Ran {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out, err;
-};
-
-// Starts vantage with `args`, its output going to files in `dir`; the default data folder is
-// inside `dir` too, so no run touches the real one.
-pid_t Start(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(VANTAGE_BINARY)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "xdg").string(), "HOME=" + dir.Path().string()};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, VANTAGE_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&files);
-  return pid;
-}
-
-Ran Finish(const TempDir& dir, pid_t pid) {
-  Ran r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
-  r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
-  return r;
-}
-
-// As Finish, but a run still going after `limit` is killed and reported as hung (status -1), so a
-// run that would wait for good fails the test instead of holding it up.
-Ran FinishWithin(const TempDir& dir, pid_t pid, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      Ran hung;
-      hung.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
-      return hung;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  Ran r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = Engine::ReadWholeFile(dir / "stdout").value_or("");
-  r.err = Engine::ReadWholeFile(dir / "stderr").value_or("");
-  return r;
-}
 
 void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
@@ -135,7 +79,7 @@ TEST(CommandLine, RefusesBadArgumentsAndScriptsWithAReasonAndItsExitStatus) {
   for (const auto& c : cases) {
     std::string shown;
     for (const auto& a : c.args) shown += " '" + a + "'";
-    Ran r = Finish(dir, Start(dir, c.args));
+    Ran r = FinishVantage(dir, StartVantage(dir, c.args));
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << shown << " gave:\n" << r.out << r.err;
     // A refusal runs nothing.
@@ -150,12 +94,12 @@ TEST(CommandLine, AnInputScriptMayComeThroughAPipe) {
   TempDir dir;
   const fs::path fifo = dir / "script.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  pid_t pid = Start(dir, {"--input", fifo.string(), "--seconds", "0.5", "--data-dir", (dir / "data").string()});
+  pid_t pid = StartVantage(dir, {"--input", fifo.string(), "--seconds", "0.5", "--data-dir", (dir / "data").string()});
   {
     std::ofstream writer(fifo);  // opens once the game opens its end
     writer << "0.1 key press Return\n";
   }
-  Ran r = Finish(dir, pid);
+  Ran r = FinishVantage(dir, pid);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("simulated 0.50 s"), std::string::npos) << r.out << r.err;
 }
@@ -164,12 +108,12 @@ TEST(CommandLine, ASecondGameOnTheSameFolderReadsItAndSaysNothingWasSaved) {
   TempDir dir;
   const std::string data = (dir / "data").string();
   {
-    Ran first = Finish(dir, Start(dir, {"--seconds", "6", "--data-dir", data}));
+    Ran first = FinishVantage(dir, StartVantage(dir, {"--seconds", "6", "--data-dir", data}));
     ASSERT_EQ(first.status, 0) << first.out << first.err;
   }
   Engine::FolderLock held(data);
   ASSERT_EQ(held.GetState(), Engine::FolderLock::State::Held);
-  Ran second = Finish(dir, Start(dir, {"--seconds", "6", "--data-dir", data}));
+  Ran second = FinishVantage(dir, StartVantage(dir, {"--seconds", "6", "--data-dir", data}));
   EXPECT_EQ(second.status, 3);
   EXPECT_NE(second.err.find("another game is using the data folder " + data), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("nothing was saved: the preferences were read-only this run"), std::string::npos)
@@ -181,8 +125,8 @@ TEST(CommandLine, ASecondGameOnTheSameFolderReadsItAndSaysNothingWasSaved) {
 // this machine has a sound card.
 TEST(CommandLine, TheSoundLibrariesOwnLinesStayOffTheConsole) {
   TempDir dir;
-  Ran r = Finish(
-      dir, Start(dir, {"--headless", "--audio", "openal", "--seconds", "0.5", "--data-dir", (dir / "data").string()}));
+  Ran r = FinishVantage(dir, StartVantage(dir, {"--headless", "--audio", "openal", "--seconds", "0.5", "--data-dir",
+                                                (dir / "data").string()}));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::istringstream lines(r.out + r.err);
   int outcome = 0;
@@ -205,7 +149,7 @@ TEST(CommandLine, AFifoInPlaceOfADataFileGivesAnErrorAndTheRunGoesOn) {
   TempDir dir;
   // A first run reaches the game scene and caches its navmesh, whose file name holds a hash.
   const fs::path seed = dir / "seed";
-  Ran first = Finish(dir, Start(dir, {"--seconds", "6", "--input", demo, "--data-dir", seed.string()}));
+  Ran first = FinishVantage(dir, StartVantage(dir, {"--seconds", "6", "--input", demo, "--data-dir", seed.string()}));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   std::string navmesh;
   for (const auto& e : fs::directory_iterator(seed / "navmesh"))
@@ -231,8 +175,8 @@ TEST(CommandLine, AFifoInPlaceOfADataFileGivesAnErrorAndTheRunGoesOn) {
     fs::remove(data / c.file);
     fs::create_directories((data / c.file).parent_path());
     ASSERT_EQ(::mkfifo((data / c.file).c_str(), 0600), 0);
-    Ran r = FinishWithin(dir, Start(dir, {"--seconds", "6", "--input", demo, "--data-dir", data.string()}),
-                         std::chrono::seconds(60));
+    Ran r = FinishVantage(dir, StartVantage(dir, {"--seconds", "6", "--input", demo, "--data-dir", data.string()}),
+                          std::chrono::seconds(60));
     ASSERT_NE(r.status, -1) << "the run hung\n" << r.err;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("simulated 6.00 s"), std::string::npos) << r.out;
@@ -247,13 +191,13 @@ TEST(CommandLine, TermAndIntQuitThroughTheQuitHooks) {
   for (int signal : {SIGTERM, SIGINT}) {
     TempDir dir;
     const fs::path data = dir / "data";
-    pid_t pid = Start(dir, {"--seconds", "100000", "--data-dir", data.string()});
+    pid_t pid = StartVantage(dir, {"--seconds", "100000", "--data-dir", data.string()});
     // The store is open (and the handlers long installed) once its file exists.
     const fs::path store = data / Engine::PreferenceStore::DefaultFileName;
     for (int i = 0; i < 1000 && !fs::exists(store); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, signal);
-    Ran r = Finish(dir, pid);
+    Ran r = FinishVantage(dir, pid);
     EXPECT_EQ(r.status, 0) << "signal " << signal << "\n" << r.err;
     EXPECT_NE(r.out.find("state hash"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("quitting on signal " + std::to_string(signal)), std::string::npos) << r.err;
