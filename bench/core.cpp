@@ -57,6 +57,16 @@ void LookupOfAnAbsentInterfaceOn8Components(benchmark::State& state) {
 }
 BENCHMARK(LookupOfAnAbsentInterfaceOn8Components);
 
+// A manager the scene lacks, asked for again and again (as a per-step caller does) in a scene of
+// 5 000 objects of two components: after the first search the miss is remembered.
+void LookupOfAnAbsentTypeIn5000Objects(benchmark::State& state) {
+  LogCapture quiet(LogLevel::Error);
+  World world;
+  for (int i = 0; i < 5000; ++i) GameObject::Create("o")->AddComponent<C1>();
+  for (auto _ : state) benchmark::DoNotOptimize(FindObjectOfType<C2>());
+}
+BENCHMARK(LookupOfAnAbsentTypeIn5000Objects);
+
 void CreateAndDestroyObjects(benchmark::State& state) {
   LogCapture quiet(LogLevel::Error);
   World world;

@@ -97,13 +97,18 @@ void DemoHumanDriver::FixedUpdate() {
   human->Footsteps();
 }
 
+void AnimStateMonitor::Start() {
+  for (AnimationController* c : FindObjectsOfType<AnimationController>(true)) watched_.push_back({c});
+}
+
 void AnimStateMonitor::Update() {
-  for (AnimationController* c : FindObjectsOfType<AnimationController>()) {
-    const int id = c->GetInstanceID();
-    auto it = shown_.find(id);
-    if (it != shown_.end() && it->second == c->CurAnimState()) continue;
-    shown_[id] = c->CurAnimState();
-    Log::Debug("AnimState {0}: {1}", c->Name(), NameOf(c->CurAnimState()));
+  for (Watched& w : watched_) {
+    const AnimationController* c = w.controller.Get();
+    if (!c || !c->gameObject()->ActiveInHierarchy()) continue;
+    if (w.shown && w.state == c->CurAnimState()) continue;
+    w.shown = true;
+    w.state = c->CurAnimState();
+    Log::Debug("AnimState {0}: {1}", c->Name(), NameOf(w.state));
   }
 }
 

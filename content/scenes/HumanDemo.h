@@ -2,13 +2,14 @@
 // A humanoid in the physics yard: a Human on the movement and animation controller, walked up and
 // down one side of the yard car's lap by a demo driver, so that the car knocks it down and it
 // stands up again; and a monitor that logs every character's movement state.
-#include <map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/math/Vector.h"
 #include "game/characters/movement/AnimState.h"
+
+class AnimationController;
 
 namespace Engine {
 class GameObject;
@@ -34,13 +35,20 @@ class DemoHumanDriver : public Engine::Component {
   bool steppingIn_ = false;
 };
 
-// Logs each character's AnimState change at debug level.
+// Logs each character's AnimState change at debug level. It looks for the characters once, when it
+// starts (the scene builds them all), and keeps them; one on an inactive object is passed over.
 class AnimStateMonitor : public Engine::Component {
  public:
+  void Start() override;
   void Update() override;
 
  private:
-  std::map<int, Game::Character::CharacterController::AnimState> shown_;
+  struct Watched {
+    Engine::Ref<AnimationController> controller;
+    bool shown = false;
+    Game::Character::CharacterController::AnimState state{};
+  };
+  std::vector<Watched> watched_;
 };
 
 // The humanoid on the side of the car's lap; the car's body counts as a big dynamic one.

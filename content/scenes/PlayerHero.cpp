@@ -81,11 +81,13 @@ class PlayerSetUp : public Component {
     // The rope buttons sit on the control panels, built apart from the hero.
     auto* controller = GetComponent<AnimationController>();
     if (!controller) return;
-    for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
+    // One search of the scenes for every button wanted.
+    const std::vector<DemoButton*> buttons = FindObjectsOfType<DemoButton>(true);
+    for (DemoButton* button : buttons)
       if (button->buttonName == "ShootRope") controller->ShootRopeButtons.emplace_back(button->gameObject());
     // The fly buttons, the ground panel's first: it is the one whose state the cooldown reads.
     for (const char* name : {"FlyButton", "LandButton"})
-      for (DemoButton* button : FindObjectsOfType<DemoButton>(true))
+      for (DemoButton* button : buttons)
         if (button->buttonName == "Fly" && button->gameObject()->Name() == name)
           controller->FlyInputs.emplace_back(button->gameObject());
   }

@@ -1,6 +1,7 @@
 #include "content/scenes/VehicleDemo.h"
 
 #include <string>
+#include <vector>
 
 #include "content/scenes/Placeholders.h"
 #include "content/scenes/Slab.h"
@@ -55,8 +56,8 @@ struct Area {
 };
 constexpr Area kWalkArea{{6, -0.55f, -2}, {40, 0.5f, 24}};
 
-Button* FindButton(const char* name, const char* panel) {
-  for (Button* button : FindObjectsOfType<Button>(true))
+Button* FindButton(const std::vector<Button*>& buttons, const char* name, const char* panel) {
+  for (Button* button : buttons)
     if (button->gameObject()->Name() == name && button->transform()->Parent() &&
         button->transform()->Parent()->gameObject()->Name() == panel)
       return button;
@@ -65,8 +66,9 @@ Button* FindButton(const char* name, const char* panel) {
 
 // The get-in button on the ground panel and the get-out button on the car panel.
 void WireButtons(PlayerInteractionsManager* hub) {
-  Button* in = FindButton("GetInButton", "OnGroundControls");
-  Button* out = FindButton("GetOutButton", "Car");
+  const std::vector<Button*> buttons = FindObjectsOfType<Button>(true);
+  Button* in = FindButton(buttons, "GetInButton", "OnGroundControls");
+  Button* out = FindButton(buttons, "GetOutButton", "Car");
   if (!in || !out) return;
   Ref<PlayerInteractionsManager> ref = hub;
   in->onClick.Add([ref] {
@@ -127,16 +129,16 @@ void ButtonKey::Update() {
 void DrivingMonitor::Update() {
   if (Time::GameTime() < nextLog_) return;
   nextLog_ = Time::GameTime() + logEvery;
-  PlayerInteractionsManager* hub = PlayerInteractionsManager::Instance();
-  if (!hub) return;
-  const DrivableVehicle* chosen = hub->LastDrivableVehicle.Get();
+  const PlayerInteractionsManager* watched = hub.Get();
+  if (!watched) return;
+  const DrivableVehicle* chosen = watched->LastDrivableVehicle.Get();
   const Game::Character::CameraManager* cameras = Game::Character::CameraManager::Instance();
   const Game::Character::CameraMode* mode = cameras ? cameras->GetCurrentCameraMode() : nullptr;
   const Transform* target = mode ? mode->Target.Get() : nullptr;
-  Log::Info("Player inVehicle {0}, car '{1}', camera {2} on '{3}'", hub->inVehicle,
+  Log::Info("Player inVehicle {0}, car '{1}', camera {2} on '{3}'", watched->inVehicle,
             chosen ? chosen->gameObject()->Name() : "", mode ? ModeName(mode->Type()) : "none",
             target ? target->gameObject()->Name() : "");
-  DrivableVehicle* car = hub->inVehicle ? hub->LastDrivableVehicle.Get() : nullptr;
+  DrivableVehicle* car = watched->inVehicle ? watched->LastDrivableVehicle.Get() : nullptr;
   if (!car) return;
   const auto* controller =
       car->controller ? dynamic_cast<const Game::Vehicle::CarController*>(car->controller.Get()) : nullptr;
@@ -177,7 +179,7 @@ void BuildVehicleDemo(GameObject* hero) {
   pad->transform()->SetPositionAndRotation(start->TransformPoint(kWalkArea.center), start->Rotation());
   pad->AddComponent<BoxCollider>()->SetSize(kWalkArea.size);
   pad->SetLayer(Layer::Default);
-  hub->gameObject()->AddComponent<DrivingMonitor>();
+  hub->gameObject()->AddComponent<DrivingMonitor>()->hub = hub;
 }
 
 }  // namespace Content

@@ -10,6 +10,9 @@
 namespace Engine {
 class Button;
 }
+namespace Game::Character {
+class PlayerInteractionsManager;
+}
 
 namespace Content {
 
@@ -24,6 +27,7 @@ class ButtonKey : public Engine::Component {
 // second.
 class DrivingMonitor : public Engine::Component {
  public:
+  Engine::Ref<Game::Character::PlayerInteractionsManager> hub;
   float logEvery = 1;
   void Update() override;
 

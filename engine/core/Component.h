@@ -18,6 +18,9 @@ class Transform;
 class World;
 class Collision;
 class Collider;
+namespace detail {
+struct ComponentTypeLookups;
+}
 
 // Raised when code reaches through a handle to an object that has been destroyed.
 class MissingReferenceError : public std::runtime_error {
@@ -97,6 +100,8 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   const std::type_info* type_ = nullptr;
+  // The remembered scene look-ups its exact type can change (engine/core/Lookups.h).
+  detail::ComponentTypeLookups* lookups_ = nullptr;
   int behaviourIndex_ = -1;
   bool enabled_ = true;
   bool awakened_ = false;

@@ -10,6 +10,7 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
   auto t = std::unique_ptr<Transform>(new Transform());
   t->gameObject_ = this;
   t->type_ = &typeid(Transform);
+  t->lookups_ = &detail::TypeLookupsOf<Transform>::record;
   t->awakened_ = true;
   transform_ = t.get();
   components_.push_back(std::move(t));
@@ -43,6 +44,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, const std::type_in
   c->gameObject_ = this;
   c->type_ = &type;
   components_.push_back(std::move(component));
+  detail::ForgetLookupsFor(*c->lookups_, *c);
   if (World* w = World::Current()) detail::WorldAccess::ReconcileComponent(*w, c);
 }
 

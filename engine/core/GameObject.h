@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Lookups.h"
 #include "engine/core/Transform.h"
 
 namespace Engine {
@@ -47,6 +48,7 @@ class GameObject final : public Object {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
     owned->passive_ = detail::kInheritsFrameHooks<T>;
+    owned->lookups_ = &detail::TypeLookupsOf<T>::record;
     Attach(std::move(owned), typeid(T));
     return raw;
   }

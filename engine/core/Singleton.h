@@ -4,8 +4,9 @@
 //   LastWins   - the instance that woke last is the one.
 //   Persistent - the first lives for the whole run (survives scene loads); later copies are destroyed.
 //   PlainSingleton - a plain object made on first use, anew for each world.
-// Scene singletons found absent fall back to a search of the loaded scenes; if none is there the
-// accessor raises NotInitializedError with the owner's fixed text.
+// Scene singletons found absent fall back to FindObjectOfType, which remembers its answer until a
+// component of the type appears, so asking each step for a manager the scene lacks searches once;
+// Require raises NotInitializedError with the owner's fixed text when none is there.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,7 +48,7 @@ class SceneSingleton {
     if (instance_.Raw() == self) instance_.Reset();
   }
 
-  // The instance or null, searching the scenes when none registered.
+  // The instance or null, looking in the scenes (FindObjectOfType) when none registered.
   static T* Find() {
     if (T* t = instance_.Get()) return t;
     if (T* found = FindObjectOfType<T>()) {

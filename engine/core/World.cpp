@@ -260,6 +260,7 @@ void World::Reconcile(GameObject* go) {
   bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
   bool wasActive = go->activeInHierarchy_;
   go->activeInHierarchy_ = go->activeSelf_ && parentActive && go->scene_ != templateScene_.get();
+  if (go->activeInHierarchy_ && !wasActive) NoteFindable(go);
   // With every state in step and this object's activity as it was, no hook below would run.
   if (go->activeInHierarchy_ == wasActive && Settled()) return;
   if (suspendDepth_ > 0) {
@@ -313,6 +314,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
   }
+  NoteFindable(go);
   Reconcile(go);
   return go;
 }
@@ -325,7 +327,13 @@ void World::MoveToScene(GameObject* go, Scene* scene) {
   go->scene_ = scene;
   go->sceneIndex_ = scene->objects_.size();
   scene->objects_.push_back(std::move(owned));
+  // The scenes' order decides which of two copies a look-up finds first.
+  NoteFindable(go);
   for (auto* child : go->transform_->children_) MoveToScene(child->gameObject(), scene);
+}
+
+void World::NoteFindable(GameObject* go) {
+  for (auto& c : go->components_) detail::ForgetLookupsFor(*c->lookups_, *c);
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Lookups.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -159,6 +160,8 @@ class World {
   void Reconcile(GameObject* object);
   void ReconcileComponent(Component* component);
   void OnParentChanged(GameObject* object);
+  // The object's components may now be found by a look-up: remembered answers they change go.
+  void NoteFindable(GameObject* object);
 
   struct RoutineEntry {
     std::uint64_t id;
@@ -261,19 +264,48 @@ void Destroy(Object* object, float delay = 0);
 void DestroyImmediate(Object* object);
 void DontDestroyOnLoad(GameObject* object);
 
-// The first component of the type in the loaded scenes (active objects unless asked otherwise).
+namespace detail {
+template <class T, bool IncludeInactive>
+struct FoundOfType {
+  static bool Matches(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
+  static inline LookupSlot slot{&Matches};
+};
+
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
-  World* w = World::Current();
-  if (!w) return nullptr;
+T* SearchObjectOfType(const World& w, bool includeInactive) {
   T* found = nullptr;
-  for (Scene* s : w->LoadedScenes()) {
+  for (Scene* s : w.LoadedScenes()) {
     s->ForEachObject([&](GameObject* go) {
       if (!found && (includeInactive || go->ActiveInHierarchy())) found = go->GetComponent<T>();
     });
     if (found) return found;
   }
   return nullptr;
+}
+}  // namespace detail
+
+// The first component of the type in the loaded scenes (active objects unless asked otherwise).
+// The answer is remembered (engine/core/Lookups.h): a miss until a component of the type is added,
+// activated or moved between scenes; a hit while it lives and, unless inactive ones count, stays
+// active. Either way it is what a search of the scenes would answer.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  detail::LookupSlot& slot = includeInactive ? detail::FoundOfType<T, true>::slot : detail::FoundOfType<T, false>::slot;
+  if (slot.worldId == w->Id()) {
+    if (!slot.found) return nullptr;
+    if (const Component* c = slot.component.Get(); c && (includeInactive || c->gameObject()->ActiveInHierarchy()))
+      return static_cast<T*>(slot.found);
+  }
+  T* found = detail::SearchObjectOfType<T>(*w, includeInactive);
+  Component* component = nullptr;
+  if constexpr (std::is_base_of_v<Component, T>)
+    component = found;
+  else
+    component = dynamic_cast<Component*>(found);
+  detail::RememberLookup(slot, w->Id(), component, found);
+  return found;
 }
 
 template <class T>

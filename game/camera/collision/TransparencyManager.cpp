@@ -23,7 +23,12 @@ Material* SharedMaterial(const GameObject& object) {
 }  // namespace
 
 TransparencyManager& TransparencyManager::Instance() {
-  return *CameraInstance::CreateInstance<TransparencyManager>("TransparencyManager");
+  // Asked for by the camera's collision for every occluder each step: the one found is kept while it
+  // lives and stays active, rather than looked for under the camera root again.
+  if (TransparencyManager* kept = instance.Get(); kept && kept->gameObject()->ActiveInHierarchy()) return *kept;
+  TransparencyManager* found = CameraInstance::CreateInstance<TransparencyManager>("TransparencyManager");
+  instance = found;
+  return *found;
 }
 
 float TransparencyManager::GetAlpha(const GameObject& object) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace Engine {
 class GameObject;
@@ -44,6 +45,7 @@ class TransparencyManager : public Engine::Component {
  private:
   // In the order they were first reported, so every run fades alike.
   std::vector<std::pair<Engine::Ref<Engine::GameObject>, TransObject>> objects;
+  static inline Engine::Ref<TransparencyManager> instance;
 };
 
 }  // namespace Game::Character
