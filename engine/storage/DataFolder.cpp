@@ -139,6 +139,11 @@ std::optional<std::string> DataFolder::ReadText(std::string_view relativePath, s
   if (error) error->clear();
   fs::path file = Resolve(relativePath);
   if (file.empty()) return std::nullopt;
+  return ReadFileOrReport(file, maxBytes, error, "DataFolder");
+}
+
+std::optional<std::string> ReadFileOrReport(const fs::path& file, std::uint64_t maxBytes, std::string* error,
+                                            std::string_view who) {
   std::string reason;
   auto text = ReadWholeFile(file, &reason, maxBytes);
   if (!text && !reason.empty()) {
@@ -146,7 +151,7 @@ std::optional<std::string> DataFolder::ReadText(std::string_view relativePath, s
     if (error)
       *error = std::move(message);
     else
-      Log::Error("DataFolder: {0}", message);
+      Log::Error("{0}: {1}", who, message);
   }
   return text;
 }

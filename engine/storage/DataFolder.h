@@ -47,5 +47,9 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view tex
 // nothing and the reason.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr,
                                          std::uint64_t maxBytes = kDefaultReadCap);
+// ReadWholeFile for readers that may report failures themselves: "cannot read <file>: <reason>"
+// goes to *error when it is given, else to the log as an error under `who`.
+std::optional<std::string> ReadFileOrReport(const std::filesystem::path& file, std::uint64_t maxBytes,
+                                            std::string* error, std::string_view who);
 
 }  // namespace Engine

@@ -58,17 +58,7 @@ std::optional<std::string> TextResources::Load(std::string_view path, std::uint6
   // A missing file is an ordinary answer; Locate logs an unsafe path.
   auto found = Locate(path);
   if (!found) return std::nullopt;
-  const fs::path& file = *found;
-  std::string reason;
-  auto text = ReadWholeFile(file, &reason, maxBytes);
-  if (!text && !reason.empty()) {
-    std::string message = "cannot read " + file.string() + ": " + reason;
-    if (error)
-      *error = std::move(message);
-    else
-      Log::Error("TextResources: {0}", message);
-  }
-  return text;
+  return ReadFileOrReport(*found, maxBytes, error, "TextResources");
 }
 
 }  // namespace Engine

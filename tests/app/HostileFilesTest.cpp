@@ -83,9 +83,9 @@ TEST(HostileFiles, EachIsRefusedWithOneErrorAndTheGamePlaysOnWithinBoundedTimeAn
   const std::string demo = (sourceContent / "data/input/demo.txt").string();
   const std::string emptyCity = "0 buildings";
   const std::vector<Hostile> cases{
-      {"settings nested 200 000 deep", City(R"("settings": {"defaultPlayers": 1})",
-                                            R"("settings": {"d": )" + std::string(200000, '[') +
-                                                std::string(200000, ']') + "}"),
+      {"settings nested 200 000 deep",
+       City(R"("settings": {"defaultPlayers": 1})",
+            R"("settings": {"d": )" + std::string(200000, '[') + std::string(200000, ']') + "}"),
        0, R"(City: city.json: places[0].settings: "d" nests deeper than 32 levels)", emptyCity},
       {"a FIFO at the ads ids",
        [](const fs::path&, const fs::path& data) {
@@ -174,9 +174,9 @@ TEST(HostileFiles, EachIsRefusedWithOneErrorAndTheGamePlaysOnWithinBoundedTimeAn
     fs::create_directories(run.data);
     c.make(content, run.data);
     TestSupport::RunSettings settings{{"VANTAGE_CONTENT_DIR=" + content.string()}, kAddressSpace};
-    run.pid = StartVantage(*run.dir,
-                           {"--headless", "--verbose", "--seconds", "6", "--input", demo, "--data-dir", run.data.string()},
-                           settings);
+    run.pid = StartVantage(
+        *run.dir, {"--headless", "--verbose", "--seconds", "6", "--input", demo, "--data-dir", run.data.string()},
+        settings);
     runs.push_back(std::move(run));
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {

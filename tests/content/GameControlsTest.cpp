@@ -8,6 +8,7 @@
 #include "game/camera/input/InputManager.h"
 #include "game/ui/controls/Controls.h"
 #include "game/ui/controls/ControlsPanelManager.h"
+#include "tests/content/GameSceneWorld.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -20,16 +21,7 @@ using Game::UI::ControlsType;
 
 namespace {
 
-// The game scene on a 1280 x 720 screen, with pointer events.
-struct GameWorld {
-  TestWorld tw;
-  GameWorld() {
-    Screen::SetResolution(1280, 720, false);
-    tw.world().GetSystem<EventSystem>();
-    Content::Install(tw.world());
-    SceneManager::LoadScene("Game");
-    tw.Frames(2);
-  }
+struct GameWorld : ContentTests::GameSceneWorld {
   InputSystem& In() { return tw.world().GetSystem<InputSystem>(); }
   Vector2 Move() { return InputManager::Instance().GetInput<Vector2>(InputType::Move, Vector2{-9, -9}); }
   // Drags finger 0 from one point to another over some frames and holds it there.

@@ -27,7 +27,7 @@ struct Ran {
 };
 
 struct RunSettings {
-  std::vector<std::string> env;          // added to the run's small environment, "NAME=value"
+  std::vector<std::string> env;         // added to the run's small environment, "NAME=value"
   std::uint64_t addressSpaceBytes = 0;  // a memory limit for the run when not 0
 };
 

@@ -15,6 +15,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/vehicles/DrivableVehicle.h"
+#include "tests/content/GameSceneWorld.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -23,15 +24,7 @@ using Engine::Testing::TestWorld;
 
 namespace {
 
-struct GameWorld {
-  TestWorld tw;
-  GameWorld() {
-    Screen::SetResolution(1280, 720, false);
-    tw.world().GetSystem<EventSystem>();
-    Content::Install(tw.world());
-    SceneManager::LoadScene("Game");
-    tw.Frames(2);
-  }
+struct GameWorld : ContentTests::GameSceneWorld {
   // Under the screen canvas, shown or not.
   static const Image* ImageAt(const std::string& path) {
     GameObject* ui = GameObject::Find("UI");
