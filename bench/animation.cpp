@@ -51,13 +51,12 @@ struct Crowd {
       a->SetFloat("Forward", 0.5f + 0.01f * static_cast<float>(i));
       animators.push_back(a);
     }
+    world.GetTime().deltaTime = world.GetTime().unscaledDeltaTime = kFrame;
     for (int i = 0; i < 5; ++i) Update();  // past the first-update work
   }
-  // As the animation system runs an update: the cameras' views once, then every animator.
-  void Update() {
-    const std::vector<CameraView> views = AnimationSystem::CurrentViews();
-    for (Animator* a : animators) a->Step(kFrame, &views);
-  }
+  // One update as the world runs it: the animation system works out the cameras' views once, then
+  // steps every animator.
+  void Update() { world.GetSystem<AnimationSystem>().Animate(); }
 };
 
 void PerAnimator(benchmark::State& state) {
