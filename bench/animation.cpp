@@ -1,6 +1,7 @@
-// Animator costs: 50 humanoids of 22 bones, each playing a walk-run blend tree with an upper-body
-// layer over it, for one update; seen by the camera, out of its view, and against writing the same
-// poses straight to the bone transforms.
+// Animator costs: crowds of 50, 200 and 800 humanoids of 22 bones, each playing a walk-run blend
+// tree with an upper-body layer over it, for one update; seen by the camera, out of its view, and
+// against writing the same poses straight to the bone transforms. The cost per animator should not
+// grow with the crowd.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,7 +19,6 @@ using namespace Engine;
 
 namespace {
 
-constexpr int kCount = 50;
 constexpr float kFrame = 1.0f / 60.0f;
 
 const char* kController = R"({
@@ -34,13 +34,13 @@ struct Crowd {
   World world;
   std::vector<Animator*> animators;
 
-  explicit Crowd(bool inView) {
+  Crowd(int count, bool inView) {
     Log::SetMinimumLevel(LogLevel::Warning);
     auto rig = AnimationLibrary::GetAvatar("humanoid");
     auto controller = ParseController(kController, "controllers/bench.json",
                                       [](const std::string& n) { return AnimationLibrary::GetClip(n); });
     GameObject::Create("Camera")->AddComponent<Camera>();
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       GameObject* body = GameObject::Create("Humanoid");
       const float x = static_cast<float>(i % 10) * 1.5f - 7, z = 10.0f + static_cast<float>(i / 10) * 2;
       body->transform()->SetPosition({x, 0, inView ? z : -z});
@@ -52,39 +52,40 @@ struct Crowd {
       a->SetFloat("Forward", 0.5f + 0.01f * static_cast<float>(i));
       animators.push_back(a);
     }
+    world.GetTime().deltaTime = world.GetTime().unscaledDeltaTime = kFrame;
     for (int i = 0; i < 5; ++i) Update();  // past the first-update work
   }
-  // As the animation system runs an update: the cameras' views once, then every animator.
-  void Update() {
-    const std::vector<CameraView> views = AnimationSystem::CurrentViews();
-    for (Animator* a : animators) a->Step(kFrame, &views);
-  }
+  // One update as the world runs it: the animation system works out the cameras' views once, then
+  // steps every animator.
+  void Update() { world.GetSystem<AnimationSystem>().Animate(); }
 };
 
 void PerAnimator(benchmark::State& state) {
-  state.counters["per_animator"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+  state.counters["per_animator"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_AnimatorUpdate_Visible(benchmark::State& state) {
-  Crowd crowd(true);
-  if (!crowd.animators.front()->IsVisible()) state.SkipWithError("the crowd should be in view");
+  Crowd crowd(static_cast<int>(state.range(0)), true);
+  if (!crowd.animators.front()->IsVisible() || !crowd.animators.back()->IsVisible())
+    state.SkipWithError("the crowd should be in view");
   for (auto _ : state) crowd.Update();
   PerAnimator(state);
 }
-BENCHMARK(BM_AnimatorUpdate_Visible);
+BENCHMARK(BM_AnimatorUpdate_Visible)->Arg(50)->Arg(200)->Arg(800);
 
 void BM_AnimatorUpdate_Culled(benchmark::State& state) {
-  Crowd crowd(false);
-  if (crowd.animators.front()->IsVisible()) state.SkipWithError("the crowd should be out of view");
+  Crowd crowd(static_cast<int>(state.range(0)), false);
+  if (crowd.animators.front()->IsVisible() || crowd.animators.back()->IsVisible())
+    state.SkipWithError("the crowd should be out of view");
   for (auto _ : state) crowd.Update();
   PerAnimator(state);
 }
-BENCHMARK(BM_AnimatorUpdate_Culled);
+BENCHMARK(BM_AnimatorUpdate_Culled)->Arg(50)->Arg(200)->Arg(800);
 
 // The floor under sampling: the same bones given ready-made rotations.
 void BM_PosesWrittenStraight(benchmark::State& state) {
-  Crowd crowd(true);
+  Crowd crowd(static_cast<int>(state.range(0)), true);
   std::vector<std::vector<Transform*>> bones;
   std::vector<std::vector<Quaternion>> poses;
   for (Animator* a : crowd.animators) {
@@ -103,7 +104,7 @@ void BM_PosesWrittenStraight(benchmark::State& state) {
       for (std::size_t k = 0; k < bones[i].size(); ++k) bones[i][k]->SetLocalRotation(poses[i][k]);
   PerAnimator(state);
 }
-BENCHMARK(BM_PosesWrittenStraight);
+BENCHMARK(BM_PosesWrittenStraight)->Arg(50)->Arg(200)->Arg(800);
 
 // Reading a controller of N states in a chain (each with a transition to the next) and a rig of N
 // bones: the time per state or bone should stay flat as N grows, since names are looked up, not

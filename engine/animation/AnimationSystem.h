@@ -47,9 +47,19 @@ class AnimationSystem final : public WorldSystem {
   void Animate() override;
 
  private:
+  // Hooks may add or remove members during a walk, so each walk keeps to handles taken before it.
+  // Taking them costs a reference count each; an unchanged crowd keeps the last ones.
+  template <class T>
+  static void Snapshot(const std::vector<T*>& members, bool& changed, std::vector<Ref<T>>& handles) {
+    if (!changed) return;
+    changed = false;
+    handles.assign(members.begin(), members.end());
+  }
+
   World& world_;
   std::vector<Animator*> animators_;
   std::vector<ClipPlayer*> players_;
+  bool animatorsChanged_ = false, playersChanged_ = false;
   std::vector<Ref<Animator>> stepping_;
   std::vector<Ref<ClipPlayer>> steppingPlayers_;
   std::vector<CameraView> views_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/IK.h"
@@ -208,6 +209,9 @@ void Animator::BindBones() {
   properties_.clear();
   layerMasks_.clear();
   lookForward_.clear();
+  stepLines_.clear();
+  poseLines_.clear();
+  poseParents_.clear();
   Transform* root = transform();
 
   std::unordered_map<std::string, Transform*> byName;
@@ -353,9 +357,140 @@ void Animator::BindBones() {
       if (b >= 0) moved[static_cast<std::size_t>(b)] = true;
   for (std::size_t i = 0; i < moved.size(); ++i)
     if (moved[i] && bound_[i]) written_.push_back(static_cast<int>(i));
-  pose_.assign(bound_.size(), Quaternion::Identity());
-  layerPose_.assign(bound_.size(), Quaternion::Identity());
-  layerCover_.assign(bound_.size(), 0);
+  GatherPrefetch();
+}
+
+namespace {
+
+constexpr std::uintptr_t kCacheLine = 64;
+
+void PrefetchBytes(const void* p, std::size_t bytes) {
+  const auto* c = static_cast<const char*>(p);
+  for (std::size_t off = 0; off < bytes; off += kCacheLine) __builtin_prefetch(c + off);
+}
+
+template <class V>
+void PrefetchBuffer(const V& v) {
+  if (!v.empty()) PrefetchBytes(v.data(), v.size() * sizeof(v[0]));
+}
+
+void PrefetchLines(const std::vector<std::uintptr_t>& lines) {
+  for (const std::uintptr_t line : lines) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// The cache lines of [p, p + bytes), once each, kept as numbers: never read through, so a line gone
+// stale after the hierarchy changed costs one wasted hint and nothing more.
+class LineList {
+ public:
+  explicit LineList(std::vector<std::uintptr_t>& out) : out_(out) {}
+  ~LineList() {
+    std::sort(out_.begin(), out_.end());
+    out_.erase(std::unique(out_.begin(), out_.end()), out_.end());
+  }
+  LineList(const LineList&) = delete;
+  LineList& operator=(const LineList&) = delete;
+  void Add(const void* p, std::size_t bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    for (std::uintptr_t line = at & ~(kCacheLine - 1); line < at + bytes; line += kCacheLine) out_.push_back(line);
+  }
+  template <class V>
+  void AddBuffer(const V& v) {
+    if (!v.empty()) Add(v.data(), v.size() * sizeof(v[0]));
+  }
+
+ private:
+  std::vector<std::uintptr_t>& out_;
+};
+
+}  // namespace
+
+void Animator::GatherPrefetch() {
+  {
+    LineList step(stepLines_);
+    for (const auto& v : trackBinding_) step.AddBuffer(v);
+    for (const auto& v : curveBinding_) step.AddBuffer(v);
+    for (const auto& v : layerMasks_) step.AddBuffer(v);
+    for (const auto& perState : eventTimes_) {
+      step.AddBuffer(perState);
+      for (const auto& v : perState) step.AddBuffer(v);
+    }
+    // The object and its components, which the root motion looks through, and the first renderer,
+    // which the culling asks.
+    const GameObject* go = gameObject();
+    step.Add(go, sizeof(GameObject));
+    step.Add(transform(), sizeof(Transform));
+    step.AddBuffer(go->Components());
+    for (const auto& c : go->Components()) step.Add(c.get(), 1);
+    if (!renderers_.empty() && renderers_.front()) {
+      step.Add(renderers_.front().LifeHandle().get(), sizeof(ObjectLife));
+      step.Add(renderers_.front().Raw(), sizeof(Component));
+    }
+  }
+  // A bone's new local rotation marks every transform below it, so a pose reaches all of those: their
+  // own fields, that is, not the component part before them.
+  LineList pose(poseLines_);
+  std::unordered_set<const Transform*> below;
+  std::vector<const Transform*> todo;
+  for (const int b : written_)
+    if (const Transform* t = bound_[static_cast<std::size_t>(b)].Get()) todo.push_back(t);
+  while (!todo.empty()) {
+    const Transform* t = todo.back();
+    todo.pop_back();
+    if (!below.insert(t).second) continue;
+    pose.Add(reinterpret_cast<const char*>(t) + sizeof(Component), sizeof(Transform) - sizeof(Component));
+    for (int c = 0; c < t->ChildCount(); ++c) todo.push_back(t->GetChild(c));
+  }
+  for (std::size_t b = 0; b < bound_.size(); ++b) {
+    const Transform* t = bound_[b].Get();
+    if (!t || !below.contains(t)) continue;
+    pose.Add(bound_[b].LifeHandle().get(), sizeof(ObjectLife));
+    if (t->ChildCount() > 0) poseParents_.push_back(static_cast<int>(b));
+  }
+}
+
+void Animator::Prefetch(int distance) const {
+  switch (distance) {
+    case 4:
+      PrefetchBytes(this, sizeof(Animator));
+      break;
+    case 3:
+      PrefetchBuffer(floats_);
+      PrefetchBuffer(ints_);
+      PrefetchBuffer(layers_);
+      PrefetchBuffer(parts_);
+      PrefetchBuffer(renderers_);
+      PrefetchBuffer(renderLayers_);
+      PrefetchBuffer(trackBinding_);
+      PrefetchBuffer(curveBinding_);
+      PrefetchBuffer(layerMasks_);
+      PrefetchBuffer(eventTimes_);
+      PrefetchBuffer(properties_);
+      PrefetchBuffer(stepLines_);
+      if (poseWritten_) {
+        PrefetchBuffer(written_);
+        PrefetchBuffer(bound_);
+        PrefetchBuffer(rest_);
+        PrefetchBuffer(poseLines_);
+        PrefetchBuffer(poseParents_);
+      }
+      break;
+    case 2:
+      PrefetchLines(stepLines_);
+      for (const auto& p : parts_) PrefetchBuffer(p);
+      for (const auto& r : layers_) PrefetchBuffer(r.stateBehaviours);
+      if (poseWritten_) PrefetchLines(poseLines_);
+      break;
+    case 1:
+      // Each list of children has a buffer of its own, known only once its transform has come in:
+      // reading the first child brings it.
+      if (poseWritten_)
+        for (const int b : poseParents_)
+          if (const Transform* t = bound_[static_cast<std::size_t>(b)].Get(); t && t->ChildCount() > 0)
+            __builtin_prefetch(t->GetChild(0));
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- parameters ----
@@ -521,11 +656,23 @@ AnimatorStateInfo Animator::InfoFor(int layer, int state, float time) const {
     info.speedMultiplier = ReadNumber(controller_->parameters[k], floats_[k], ints_[k]);
   }
   if (s.motion >= 0) {
-    std::vector<Contribution> parts;
-    MotionWeights(layer, s.motion, 1, 0, 1, parts);
-    info.loop = !parts.empty() && controller_->clips[static_cast<std::size_t>(parts.front().clip)]->loop;
+    const int clip = FirstClip(layer, s.motion);
+    info.loop = clip >= 0 && controller_->clips[static_cast<std::size_t>(clip)]->loop;
   }
   return info;
+}
+
+// The clip MotionWeights lists first, found without listing: down each tree through the first child
+// with weight that holds one. State hooks ask for it every update.
+int Animator::FirstClip(int layer, int motion) const {
+  const Motion& m = controller_->layers[static_cast<std::size_t>(layer)].motions[static_cast<std::size_t>(motion)];
+  if (m.kind == Motion::Kind::Clip) return m.clip;
+  float w[kMaxChildren];
+  ChildWeights(m, w);
+  for (std::size_t i = 0; i < m.children.size(); ++i)
+    if (w[i] > 0)
+      if (const int clip = FirstClip(layer, m.children[i].motion); clip >= 0) return clip;
+  return -1;
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -971,10 +1118,10 @@ void Animator::Step(float deltaTime, const std::vector<CameraView>* views) {
   if (!isInitialized()) return;
   const float dt = deltaTime * speed;
   bool writePose = true;
-  if (cullingMode != AnimatorCullingMode::AlwaysAnimate && !(views ? IsVisible(*views) : IsVisible())) {
-    if (cullingMode == AnimatorCullingMode::CullCompletely) return;
+  if (cullingMode != AnimatorCullingMode::AlwaysAnimate && !(views ? IsVisible(*views) : IsVisible()))
     writePose = false;
-  }
+  poseWritten_ = writePose;
+  if (!writePose && cullingMode == AnimatorCullingMode::CullCompletely) return;
   Ref<Animator> self(this);
   // Transitions, state hooks and clip events, layer by layer.
   for (int li = 0; li < layerCount(); ++li) {
@@ -1002,8 +1149,11 @@ void Animator::Step(float deltaTime, const std::vector<CameraView>* views) {
   rootRotation_ = rot * deltaRotation_;
   velocity_ = deltaTime > 0 ? deltaPosition_ / deltaTime : Vector3{};
   AnimatorMoveReceiver* receiver = nullptr;
-  for (auto* r : gameObject()->GetComponents<AnimatorMoveReceiver>())
-    if (!receiver && IsLive(r)) receiver = r;
+  for (const auto& c : gameObject()->Components())
+    if (auto* r = dynamic_cast<AnimatorMoveReceiver*>(c.get()); r && c->IsActiveAndEnabled()) {
+      receiver = r;
+      break;
+    }
   if (receiver) {
     receiver->OnAnimatorMove();
     if (!self) return;
@@ -1018,6 +1168,18 @@ void Animator::Step(float deltaTime, const std::vector<CameraView>* views) {
 }
 
 void Animator::ApplyPose() {
+  // Blending scratch, shared by every animator so it stays in cache: nothing a pose calls out to
+  // runs before the pose is written.
+  static thread_local std::vector<Quaternion> poseScratch, layerScratch;
+  static thread_local std::vector<float> coverScratch;
+  if (poseScratch.size() < bound_.size()) {
+    poseScratch.resize(bound_.size());
+    layerScratch.resize(bound_.size());
+    coverScratch.resize(bound_.size());
+  }
+  Quaternion* const pose = poseScratch.data();
+  Quaternion* const layerPose = layerScratch.data();
+  float* const layerCover = coverScratch.data();
   for (auto& p : properties_) p.sum = p.weight = 0;
   for (int li = 0; li < layerCount(); ++li) {
     const float lw = layers_[static_cast<std::size_t>(li)].weight;
@@ -1028,8 +1190,8 @@ void Animator::ApplyPose() {
     float total = 0;
     const auto& mask = layerMasks_[static_cast<std::size_t>(li)];
     for (int b : written_) {
-      layerPose_[static_cast<std::size_t>(b)] = {0, 0, 0, 0};
-      layerCover_[static_cast<std::size_t>(b)] = 0;
+      layerPose[b] = {0, 0, 0, 0};
+      layerCover[b] = 0;
     }
     for (const auto& c : contributions) {
       const auto ci = static_cast<std::size_t>(c.clip);
@@ -1041,8 +1203,8 @@ void Animator::ApplyPose() {
         if (b < 0) continue;
         const auto bi = static_cast<std::size_t>(b);
         if (li > 0 && mask[bi] <= 0) continue;  // masked out: not worth sampling
-        AddAligned(layerPose_[bi], clip.SampleTrack(k, lt), c.weight);
-        layerCover_[bi] += c.weight;
+        AddAligned(layerPose[bi], clip.SampleTrack(k, lt), c.weight);
+        layerCover[bi] += c.weight;
       }
       const auto& curves = curveBinding_[ci];
       for (std::size_t k = 0; k < curves.size(); ++k)
@@ -1059,13 +1221,13 @@ void Animator::ApplyPose() {
       const auto b = static_cast<std::size_t>(bi);
       if (li > 0 && mask[b] <= 0) continue;
       // Clips that leave a bone alone hold it at rest.
-      Quaternion q = layerPose_[b];
-      if (total - layerCover_[b] > 1e-6f) AddAligned(q, Quaternion::Identity(), total - layerCover_[b]);
-      q = layerCover_[b] > 0 ? FastNormalize(q) : Quaternion::Identity();
+      Quaternion q = layerPose[b];
+      if (total - layerCover[b] > 1e-6f) AddAligned(q, Quaternion::Identity(), total - layerCover[b]);
+      q = layerCover[b] > 0 ? FastNormalize(q) : Quaternion::Identity();
       if (li == 0) {
-        pose_[b] = q;
+        pose[b] = q;
       } else if (const float w = lw * mask[b]; w > 0) {
-        pose_[b] = additive ? pose_[b] * Nlerp(Quaternion::Identity(), q, w) : Nlerp(pose_[b], q, w);
+        pose[b] = additive ? pose[b] * Nlerp(Quaternion::Identity(), q, w) : Nlerp(pose[b], q, w);
       }
     }
   }
@@ -1074,7 +1236,7 @@ void Animator::ApplyPose() {
     // Rest poses are mostly identity; the product would only cost.
     const Quaternion& rest = rest_[b];
     const bool plain = rest.w == 1 && rest.x == 0 && rest.y == 0 && rest.z == 0;
-    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(plain ? pose_[b] : rest * pose_[b]);
+    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(plain ? pose[b] : rest * pose[b]);
   }
   for (const auto& p : properties_)
     if (p.weight > 0)

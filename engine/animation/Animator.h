@@ -2,6 +2,7 @@
 // The animator: plays an animator controller on the object's bones, with parameters, layers, state
 // machines, blend trees, root motion, clip events, state behaviours and an IK pass.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,6 +155,13 @@ class Animator : public Component {
   // One update of the given length, as the animation system runs it (with the cameras' views of
   // this update, or null to look them up).
   void Step(float deltaTime, const std::vector<CameraView>* views = nullptr);
+  // For loops that step many animators in turn: called on the animators a few places ahead of the
+  // one stepping, at each distance from kPrefetchDistance down to 1, nearer data at each. What a step
+  // reads lies all over memory (this object, its buffers, the bones and every transform below them,
+  // which a bone's new rotation touches); asked for early, those loads overlap the steps in between
+  // instead of each waiting in turn. It changes nothing.
+  static constexpr int kPrefetchDistance = 4;
+  void Prefetch(int distance) const;
   // Whether a camera sees the renderers below the object: their box at the last Rebind, loosened for
   // the moving pose, where it is now; with each camera's culling mask and layer distances.
   bool IsVisible() const;
@@ -212,6 +220,8 @@ class Animator : public Component {
   void ResetRuntime();
   void BindBones();
   void BindBehaviours();
+  void GatherPrefetch();
+  int FirstClip(int layer, int motion) const;
 
   bool ConditionsHold(const AnimatorTransition& t) const;
   void ConsumeTriggers(const AnimatorTransition& t);
@@ -262,11 +272,15 @@ class Animator : public Component {
   std::vector<int> written_;                                 // the bound transforms a pose sets
   std::vector<std::vector<std::vector<float>>> eventTimes_;  // per layer, per state
   std::vector<Vector3> lookForward_;                         // per bound bone, the body's forward in the bone's frame
+  // For Prefetch, as bound: the cache lines every step reads outside this object's own buffers,
+  // those only a step that writes the pose reads (the bones and every transform below them), and
+  // the bound bones whose lists of children that write walks.
+  std::vector<std::uintptr_t> stepLines_, poseLines_;
+  std::vector<int> poseParents_;
+  bool poseWritten_ = true;  // by the last step: the likely case for the next
 
   // Scratch kept between updates, so a steady update allocates nothing.
   std::vector<std::vector<Contribution>> parts_;  // per layer, this update
-  std::vector<Quaternion> pose_, layerPose_;
-  std::vector<float> layerCover_;
   std::vector<Contribution> eventScratch_;
   std::vector<Exit> pendingExits_;
 
