@@ -59,15 +59,23 @@ void Report(benchmark::State& state, const GlBackend& backend) {
       static_cast<double>(state.iterations()) * backend.DrawCalls() * 1e-3, benchmark::Counter::kIsRate);
 }
 
+// The "Game" scene with the city shown (1) or its root deactivated after the load (0), so the
+// two frames differ by the city's drawing alone.
 void GameSceneFrame(benchmark::State& state) {
   if (!Window()) return state.SkipWithError("no window");
   LogCapture quiet(LogLevel::Error);
   GlWorld w([](World& world) { Content::Install(world); }, "Game");
   for (int i = 0; i < 30; ++i) w.Frame();  // load, start, and settle the uploads
+  if (state.range(0) == 0) {
+    GameObject* city = GameObject::Find("City");
+    if (!city) return state.SkipWithError("no city in the scene");
+    city->SetActive(false);
+    for (int i = 0; i < 5; ++i) w.Frame();
+  }
   for (auto _ : state) w.Frame();
   Report(state, *w.backend);
 }
-BENCHMARK(GameSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameSceneFrame)->Arg(1)->Arg(0)->ArgName("city")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 2 000 lit boxes in a grid before the camera, sharing one material or each with its own.
 void Boxes(benchmark::State& state) {
