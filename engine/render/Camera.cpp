@@ -187,9 +187,11 @@ bool Camera::BoundsInFrustum(const Bounds& worldBounds) const { return GetFrustu
 bool Camera::IsVisible(const Renderer& renderer) const {
   if (!renderer.IsAlive() || !renderer.IsActiveAndEnabled()) return false;
   const int layer = renderer.gameObject()->Layer();
-  if (!cullingMask_.Contains(layer)) return false;
-  const Bounds b = renderer.bounds();
-  if (!BoundsInFrustum(b)) return false;
+  return cullingMask_.Contains(layer) && CanSee(renderer.bounds(), layer);
+}
+
+bool Camera::CanSee(const Bounds& b, int layer) const {
+  if (!cullingMask_.Contains(layer) || !BoundsInFrustum(b)) return false;
   const Vector3 eye = transform()->Position();
   float distance;
   if (layerCullSpherical_) {

@@ -3,8 +3,11 @@
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -50,9 +53,10 @@ struct Surface {
   std::optional<float> progress;
 };
 
-// One thing to draw for a camera: a renderer, or a particle system's quads.
+// One thing to draw for a camera: a renderer, a batch of static ones, or a particle system's quads.
 struct Item {
   Renderer* renderer = nullptr;
+  StaticBatch* batch = nullptr;
   ParticleSystem* particles = nullptr;
   const Material* material = nullptr;
   int queue = RenderQueue::Geometry;
@@ -60,19 +64,6 @@ struct Item {
 };
 
 Color ColorOr(const Material& m, Color fallback) { return m.HasProperty("_Color") ? m.color() : fallback; }
-
-Matrix4x4 NormalMatrix(const Matrix4x4& model) {
-  Matrix4x4 n = model.Inverse().Transpose();
-  for (int i = 0; i < 3; ++i) n.At(i, 3) = n.At(3, i) = 0;
-  n.At(3, 3) = 1;
-  return n;
-}
-
-float Determinant3(const Matrix4x4& m) {
-  return m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
-         m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
-         m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
-}
 
 // Two vertices a point along a line, as a strip facing the camera (or the object's z axis).
 void AddStrip(std::vector<Vertex>& out, const std::vector<Vector3>& points, const LineStyle& style, bool headFirst,
@@ -189,6 +180,7 @@ void GlBackend::DrawFrame(RenderSystem& scene) {
   const int width = std::max(screen.width, 1), height = std::max(screen.height, 1);
   EnsureFrame(width, height);
   drawCalls_ = 0;
+  scene.StaticBatches().Update(scene.Renderers());
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
@@ -209,6 +201,32 @@ void GlBackend::DrawFrame(RenderSystem& scene) {
     meshes_->Sweep();
     textures_->Sweep();
   }
+}
+
+Program& GlBackend::SurfaceProgram(bool lit, int fogMode, bool textured, bool extra) {
+  const std::size_t key =
+      (lit ? 16u : 0u) | (static_cast<std::size_t>(fogMode & 3) << 2) | (textured ? 2u : 0u) | (extra ? 1u : 0u);
+  Program& general = lit ? *lit_ : *unlit_;
+  if (variantFailed_[key]) return general;
+  if (!variants_[key]) {
+    const std::string defines =
+        lit ? fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define LOCAL_LIGHTS {}\n", fogMode,
+                          textured ? 1 : 0, extra ? 1 : 0)
+            : fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define CUT_AT_PROGRESS {}\n", fogMode,
+                          textured ? 1 : 0, extra ? "true" : "false");
+    auto p = std::make_unique<Program>();
+    std::string error;
+    if (!p->Build(lit ? "Standard" : "Unlit", Gl::kSurfaceVertex, lit ? Gl::kLitFragment : Gl::kUnlitFragment, error,
+                  defines)) {
+      // The general program draws the same, only slower.
+      Log::Warning("Render: a variant of the {0} program did not build; the general one draws instead: {1}",
+                   lit ? "Standard" : "Unlit", error);
+      variantFailed_[key] = true;
+      return general;
+    }
+    variants_[key] = std::move(p);
+  }
+  return *variants_[key];
 }
 
 void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
@@ -242,15 +260,26 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const Vector3 eye = camera.transform()->Position();
 
   std::vector<Item> opaque, transparent;
+  StaticBatcher& batcher = scene.StaticBatches();
+  std::vector<StaticBatch*> batches;
+  batcher.CollectVisible(camera, batches);
+  for (StaticBatch* b : batches) {
+    Item item;
+    item.batch = b;
+    item.material = b->material.get();
+    item.queue = item.material->renderQueue();
+    item.distance = (b->bounds.center - eye).SqrMagnitude();
+    opaque.push_back(item);
+  }
   for (Renderer* r : scene.Renderers()) {
-    if (!camera.IsVisible(*r)) continue;
+    if (batcher.IsBatched(*r) || !camera.IsVisible(*r)) continue;
     Item item;
     item.renderer = r;
     const auto& mats = r->sharedMaterials();
     item.material = mats.empty() ? nullptr : mats[0].get();
     item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
     item.distance = (r->bounds().center - eye).SqrMagnitude();
-    (item.queue > RenderQueue::AlphaTest + 50 ? transparent : opaque).push_back(item);
+    (item.queue > RenderQueue::LastOpaque ? transparent : opaque).push_back(item);
   }
   for (ParticleSystem* p : scene.ParticleSystems()) {
     if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
@@ -278,31 +307,71 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     }
   }
   const FogSettings& fog = scene.Settings().fog;
-  for (Program* p : {lit_.get(), unlit_.get()}) {
-    p->Use();
-    p->Set("uViewProjection", viewProjection);
-    p->Set("uCameraPosition", eye);
-    p->Set("uMainTex", 0);
-    p->Set("uFogMode", fog.enabled ? static_cast<int>(fog.mode) : 0);
-    p->Set("uFogColor", fog.color);
-    glUniform3f(p->Uniform("uFogParams"), fog.startDistance, fog.endDistance, fog.density);
-  }
-  lit_->Use();
-  lit_->Set("uAmbient", kAmbient);
-  if (sun) {
-    Color c = sun->GetColor();
-    lit_->Set("uSunDirection", sun->transform()->Forward().Normalized());
-    lit_->Set("uSunColor", Vector3{c.r, c.g, c.b} * sun->Intensity());
-  } else {
-    lit_->Set("uSunDirection", Vector3{0, -1, 0});
-    lit_->Set("uSunColor", Vector3{});
-  }
+  const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glFrontFace(GL_CW);  // meshes wind clockwise seen from the front
   glCullFace(GL_BACK);
   glActiveTexture(GL_TEXTURE0);
+
+  // What this pass has bound and set, so a draw sends only what differs from the one before.
+  struct ProgramState {
+    Program* program = nullptr;
+    bool lit = false;
+    bool hasUniforms = false;
+    Color color, emission;
+    float progress = 0;
+    int cut = 0;
+    bool hasModel = false;
+    Matrix4x4 model;
+    std::vector<const Light*> lights;
+    bool hasLights = false;
+  };
+  std::vector<ProgramState> programs;
+  Program* current = nullptr;
+  GLuint boundTexture = 0;
+  bool textureKnown = false;
+  std::optional<bool> culling;
+  GLenum frontFace = 0;
+  auto cullFaces = [&](bool on, bool mirrored) {
+    if (culling != on) {
+      on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+      culling = on;
+    }
+    const GLenum face = mirrored ? GL_CCW : GL_CW;  // meshes wind clockwise seen from the front
+    if (on && face != frontFace) {
+      glFrontFace(face);
+      frontFace = face;
+    }
+  };
+  auto stateOf = [&](Program& p, bool lit) -> ProgramState& {
+    for (ProgramState& s : programs)
+      if (s.program == &p) return s;
+    // First use in this pass: the camera's and the scene's uniforms.
+    ProgramState& s = programs.emplace_back();
+    s.program = &p;
+    s.lit = lit;
+    p.Use();
+    current = &p;
+    p.Set("uViewProjection", viewProjection);
+    p.Set("uCameraPosition", eye);
+    p.Set("uMainTex", 0);
+    p.Set("uFogMode", fogMode);
+    p.Set("uFogColor", fog.color);
+    glUniform3f(p.Uniform("uFogParams"), fog.startDistance, fog.endDistance, fog.density);
+    if (lit) {
+      p.Set("uAmbient", kAmbient);
+      if (sun) {
+        Color c = sun->GetColor();
+        p.Set("uSunDirection", sun->transform()->Forward().Normalized());
+        p.Set("uSunColor", Vector3{c.r, c.g, c.b} * sun->Intensity());
+      } else {
+        p.Set("uSunDirection", Vector3{0, -1, 0});
+        p.Set("uSunColor", Vector3{});
+      }
+    }
+    return s;
+  };
 
   auto surfaceOf = [&](const Material* m) {
     Surface s;
@@ -329,36 +398,74 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     if (s.look == Look::Lit && m->HasProperty("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");
     return s;
   };
-  auto use = [&](const Surface& s, const Matrix4x4& model) -> Program& {
-    Program& p = s.look == Look::Lit ? *lit_ : *unlit_;
-    p.Use();
-    p.Set("uModel", model);
-    p.Set("uNormalMatrix", NormalMatrix(model));
-    p.Set("uColor", s.color);
-    if (&p == unlit_.get()) {
-      p.Set("uCutAtProgress", s.progress ? 1 : 0);
-      p.Set("uProgress", s.progress.value_or(1));
-    }
-    if (s.look == Look::Lit) p.Set("uEmission", s.emission);
-    glBindTexture(GL_TEXTURE_2D, s.texture ? textures_->Get(s.texture) : textures_->White());
-    return p;
-  };
-  auto setLocalLights = [&](const Bounds& bounds) {
-    int n = 0;
+  // The local lights whose range reaches a box, up to the program's limit.
+  std::vector<const Light*> reaching;
+  auto lightsReaching = [&](const Bounds& bounds) {
+    reaching.clear();
     for (const Light* l : local) {
-      if (n == Gl::kMaxLights) break;
+      if (static_cast<int>(reaching.size()) == Gl::kMaxLights) break;
       Vector3 pos = l->transform()->Position();
       if ((pos - bounds.center).Magnitude() - bounds.extents.Magnitude() > l->Range()) continue;
-      Color c = l->GetColor();
-      float cone = l->Type() == LightType::Spot ? std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad) : -2.0f;
-      Vector3 dir = l->transform()->Forward().Normalized();
-      const float k = l->Intensity();
-      glUniform4f(lit_->Uniform(kLightPosition[n]), pos.x, pos.y, pos.z, l->Range());
-      glUniform4f(lit_->Uniform(kLightColor[n]), c.r * k, c.g * k, c.b * k, cone);
-      glUniform3f(lit_->Uniform(kLightDirection[n]), dir.x, dir.y, dir.z);
-      ++n;
+      reaching.push_back(l);
     }
-    lit_->Set("uLightCount", n);
+  };
+  // Binds the program for the surface (with the lights in `reaching` when lit) and sends what
+  // differs from what it holds.
+  auto use = [&](const Surface& s, const Matrix4x4& model) -> Program& {
+    const bool lit = s.look == Look::Lit;
+    const GLuint texture = s.texture ? textures_->Get(s.texture) : textures_->White();
+    const bool textured = texture != textures_->White();
+    Program& p = SurfaceProgram(lit, fogMode, textured, lit ? !reaching.empty() : s.progress.has_value());
+    ProgramState& st = stateOf(p, lit);
+    if (current != &p) {
+      p.Use();
+      current = &p;
+    }
+    if (!st.hasModel || std::memcmp(&st.model, &model, sizeof model) != 0) {
+      p.Set("uModel", model);
+      p.Set("uNormalMatrix", NormalMatrix(model));
+      st.model = model;
+      st.hasModel = true;
+    }
+    const int cut = s.progress ? 1 : 0;
+    const float progress = s.progress.value_or(1);
+    if (!st.hasUniforms || !(st.color == s.color) || !(st.emission == s.emission) || st.cut != cut ||
+        st.progress != progress) {
+      p.Set("uColor", s.color);
+      if (lit) {
+        p.Set("uEmission", s.emission);
+      } else {
+        p.Set("uCutAtProgress", cut);
+        p.Set("uProgress", progress);
+      }
+      st.color = s.color;
+      st.emission = s.emission;
+      st.cut = cut;
+      st.progress = progress;
+      st.hasUniforms = true;
+    }
+    if (lit && (!st.hasLights || st.lights != reaching)) {
+      for (std::size_t n = 0; n < reaching.size(); ++n) {
+        const Light* l = reaching[n];
+        Vector3 pos = l->transform()->Position();
+        Color c = l->GetColor();
+        float cone = l->Type() == LightType::Spot ? std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad) : -2.0f;
+        Vector3 dir = l->transform()->Forward().Normalized();
+        const float k = l->Intensity();
+        glUniform4f(p.Uniform(kLightPosition[n]), pos.x, pos.y, pos.z, l->Range());
+        glUniform4f(p.Uniform(kLightColor[n]), c.r * k, c.g * k, c.b * k, cone);
+        glUniform3f(p.Uniform(kLightDirection[n]), dir.x, dir.y, dir.z);
+      }
+      p.Set("uLightCount", static_cast<int>(reaching.size()));
+      st.lights = reaching;
+      st.hasLights = true;
+    }
+    if (!textureKnown || boundTexture != texture) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      boundTexture = texture;
+      textureKnown = true;
+    }
+    return p;
   };
 
   std::vector<Vertex> stream;
@@ -366,15 +473,34 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     if (stream.empty()) return;
     Surface unlit = s;
     if (unlit.look == Look::Lit) unlit.look = Look::Tinted;  // flat strips and quads are not lit here
-    glDisable(GL_CULL_FACE);
+    cullFaces(false, false);
     use(unlit, model);
     stream_->Upload(stream);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
     ++drawCalls_;
     stream.clear();
   };
+  auto drawMesh = [&](const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, const Material* material,
+                      const Bounds& bounds) {
+    if (!mesh || mesh->TriangleCount() == 0) return;
+    const Gl::GpuMesh& gpu = meshes_->Get(mesh);
+    Surface s = surfaceOf(material);
+    cullFaces(true, MirrorsFaces(model));  // a mirroring scale turns faces round
+    reaching.clear();
+    if (s.look == Look::Lit) lightsReaching(bounds);
+    use(s, model);
+    glBindVertexArray(gpu.vao);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  };
 
   auto draw = [&](const Item& item) {
+    reaching.clear();
+    if (StaticBatch* batch = item.batch) {
+      batcher.Prepare(*batch);
+      drawMesh(batch->mesh, batch->model, item.material, batch->bounds);
+      return;
+    }
     if (ParticleSystem* ps = item.particles) {
       const Vector3 right = camera.transform()->Right(), up = camera.transform()->Up();
       for (const Particle& p : ps->Particles()) {
@@ -444,15 +570,7 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       mesh = filter->sharedMesh();
     }
     if (!mesh || mesh->TriangleCount() == 0) return;
-    const Gl::GpuMesh& gpu = meshes_->Get(mesh);
-    Surface s = surfaceOf(item.material);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(Determinant3(model) < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns faces round
-    use(s, model);
-    if (s.look == Look::Lit) setLocalLights(r->bounds());
-    glBindVertexArray(gpu.vao);
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
+    drawMesh(mesh, model, item.material, r->bounds());
   };
 
   glDisable(GL_BLEND);
@@ -463,6 +581,9 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     DrawSky(camera, sky, scene);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // The sky leaves its own program bound and faces unculled.
+    current = nullptr;
+    culling.reset();
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
