@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/StaticBatch.h"
 #include "engine/render/gl/GlBackend.h"
 
 using namespace Engine;
@@ -65,7 +66,9 @@ void GameSceneFrame(benchmark::State& state) {
   if (!Window()) return state.SkipWithError("no window");
   LogCapture quiet(LogLevel::Error);
   GlWorld w([](World& world) { Content::Install(world); }, "Game");
-  for (int i = 0; i < 30; ++i) w.Frame();  // load, start, and settle the uploads
+  // Load, start, settle the uploads, and let the static renderers stand still long enough to be
+  // batched.
+  for (int i = 0; i < 30 + StaticBatcher::kSettleFrames; ++i) w.Frame();
   if (state.range(0) == 0) {
     GameObject* city = GameObject::Find("City");
     if (!city) return state.SkipWithError("no city in the scene");
@@ -106,7 +109,7 @@ void Boxes(benchmark::State& state) {
       }
     }
   });
-  for (int i = 0; i < 5; ++i) w.Frame();
+  for (int i = 0; i < 5 + StaticBatcher::kSettleFrames; ++i) w.Frame();
   for (auto _ : state) w.Frame();
   Report(state, *w.backend);
 }

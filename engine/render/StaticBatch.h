@@ -34,8 +34,8 @@ struct StaticBatch {
   // (model is the identity), or for a batch of one the member's own mesh and placement.
   std::shared_ptr<Mesh> mesh;
   Matrix4x4 model;
-  bool stale = true;        // the mesh no longer matches the members
-  bool boundsStale = true;  // nor the box
+  bool stale = true;               // the mesh no longer matches the members
+  bool boundsStale = true;         // nor the box
   std::shared_ptr<Mesh> combined;  // the batch's own mesh, refilled when the members change
 };
 

@@ -53,8 +53,16 @@ TEST(StaticBatchJoin, BoxesThatStandStillJoinOneBatchPerCellLayerAndMaterial) {
     std::size_t batches;
   } cases[] = {
       {"same cell, layer and material", [](GameObject*) {}, 1},
-      {"another cell", [](GameObject* go) { go->transform()->SetPosition({150, 0, 10}); }, 2},
-      {"another cell along z", [](GameObject* go) { go->transform()->SetPosition({10, 0, -20}); }, 2},
+      {"another cell",
+       [](GameObject* go) {
+         go->transform()->SetPosition({150, 0, 10});
+       },
+       2},
+      {"another cell along z",
+       [](GameObject* go) {
+         go->transform()->SetPosition({10, 0, -20});
+       },
+       2},
       {"another layer", [](GameObject* go) { go->SetLayer(9); }, 2},
       {"another material",
        [](GameObject* go) { go->GetComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard")); }, 2},
@@ -115,14 +123,22 @@ TEST(StaticBatchLeave, AChangedOrGoneRendererLeavesItsBatchAndTheRestStay) {
     std::function<void(GameObject*)> change;
     bool leavesWithoutAFrame;  // disabling or destroying takes it out at once
   } cases[] = {
-      {"moved", [](GameObject* go) { go->transform()->SetPosition({40, 0, 40}); }, false},
+      {"moved",
+       [](GameObject* go) {
+         go->transform()->SetPosition({40, 0, 40});
+       },
+       false},
       {"given a parent",
        [](GameObject* go) {
          GameObject* parent = GameObject::Create("Parent");
          go->transform()->SetParent(parent->transform());
        },
        false},
-      {"scaled", [](GameObject* go) { go->transform()->SetLocalScale({2, 2, 2}); }, false},
+      {"scaled",
+       [](GameObject* go) {
+         go->transform()->SetLocalScale({2, 2, 2});
+       },
+       false},
       {"another material", [](GameObject* go) { RendererOf(go)->SetSharedMaterial(Material::Create("Standard")); },
        false},
       {"own copy of the material", [](GameObject* go) { RendererOf(go)->material()->SetColor(Color::Red()); }, false},
