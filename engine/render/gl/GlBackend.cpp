@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -53,17 +55,61 @@ struct Surface {
   std::optional<float> progress;
 };
 
+enum class Kind { Mesh, Line, Trail, Sprite, Particles };
+
 // One thing to draw for a camera: a renderer, a batch of static ones, or a particle system's quads.
 struct Item {
+  Kind kind = Kind::Mesh;
   Renderer* renderer = nullptr;
   StaticBatch* batch = nullptr;
   ParticleSystem* particles = nullptr;
   const Material* material = nullptr;
   int queue = RenderQueue::Geometry;
   float distance = 0;
+  Bounds bounds;
+  // Meshes: what they draw, where, and with which program and texture.
+  std::shared_ptr<Mesh> mesh;
+  Matrix4x4 model;
+  Surface surface;
+  Gl::Program* program = nullptr;
+  GLuint texture = 0;
+  // The nearest distance of the items that share this one's program, then its texture too, then
+  // its material too.
+  float nearest[3] = {0, 0, 0};
 };
 
-Color ColorOr(const Material& m, Color fallback) { return m.HasProperty("_Color") ? m.color() : fallback; }
+// Opaque items by queue; within a queue by program, texture and material, so each changes as
+// seldom as it can; and those groups, and the items within them, nearest first, so that the depth
+// test spares as much shading as it can.
+void SortByState(std::vector<Item>& items) {
+  std::map<std::tuple<int, const void*>, float> byProgram;
+  std::map<std::tuple<int, const void*, GLuint>, float> byTexture;
+  std::map<std::tuple<int, const void*, GLuint, const void*>, float> byMaterial;
+  auto least = [](auto& map, const auto& key, float d) {
+    auto [it, added] = map.try_emplace(key, d);
+    if (!added) it->second = std::min(it->second, d);
+  };
+  for (const Item& i : items) {
+    least(byProgram, std::tuple(i.queue, static_cast<const void*>(i.program)), i.distance);
+    least(byTexture, std::tuple(i.queue, static_cast<const void*>(i.program), i.texture), i.distance);
+    least(byMaterial,
+          std::tuple(i.queue, static_cast<const void*>(i.program), i.texture, static_cast<const void*>(i.material)),
+          i.distance);
+  }
+  for (Item& i : items) {
+    i.nearest[0] = byProgram[std::tuple(i.queue, static_cast<const void*>(i.program))];
+    i.nearest[1] = byTexture[std::tuple(i.queue, static_cast<const void*>(i.program), i.texture)];
+    i.nearest[2] = byMaterial[std::tuple(i.queue, static_cast<const void*>(i.program), i.texture,
+                                         static_cast<const void*>(i.material))];
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    const auto key = [](const Item& i) {
+      return std::tuple(i.queue, i.nearest[0], static_cast<const void*>(i.program), i.nearest[1], i.texture,
+                        i.nearest[2], static_cast<const void*>(i.material), i.distance);
+    };
+    return key(a) < key(b);
+  });
+}
 
 // Two vertices a point along a line, as a strip facing the camera (or the object's z axis).
 void AddStrip(std::vector<Vertex>& out, const std::vector<Vector3>& points, const LineStyle& style, bool headFirst,
@@ -235,8 +281,13 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const int w = static_cast<int>(std::lround(pr.width)), h = static_cast<int>(std::lround(pr.height));
   if (w <= 0 || h <= 0) return;
   glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
-  glEnable(GL_SCISSOR_TEST);
+  // A camera over the whole frame clears without the scissor, which software GL does per tile
+  // rather than by drawing over every pixel.
+  const bool wholeFrame = x == 0 && y == 0 && w == width_ && h == height_;
+  if (!wholeFrame) {
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   const Color bg = camera.BackgroundColor();
   glClearColor(bg.r, bg.g, bg.b, bg.a);
@@ -259,43 +310,6 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
   const Vector3 eye = camera.transform()->Position();
 
-  std::vector<Item> opaque, transparent;
-  StaticBatcher& batcher = scene.StaticBatches();
-  std::vector<StaticBatch*> batches;
-  batcher.CollectVisible(camera, batches);
-  for (StaticBatch* b : batches) {
-    Item item;
-    item.batch = b;
-    item.material = b->material.get();
-    item.queue = item.material->renderQueue();
-    item.distance = (b->bounds.center - eye).SqrMagnitude();
-    opaque.push_back(item);
-  }
-  for (Renderer* r : scene.Renderers()) {
-    if (batcher.IsBatched(*r) || !camera.IsVisible(*r)) continue;
-    Item item;
-    item.renderer = r;
-    const auto& mats = r->sharedMaterials();
-    item.material = mats.empty() ? nullptr : mats[0].get();
-    item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
-    item.distance = (r->bounds().center - eye).SqrMagnitude();
-    (item.queue > RenderQueue::LastOpaque ? transparent : opaque).push_back(item);
-  }
-  for (ParticleSystem* p : scene.ParticleSystems()) {
-    if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
-    Item item;
-    item.particles = p;
-    item.queue = RenderQueue::Transparent;
-    item.distance = (p->transform()->Position() - eye).SqrMagnitude();
-    transparent.push_back(item);
-  }
-  std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-    return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
-  });
-  std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
-    return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
-  });
-
   // The brightest directional light is the sun; point and spot lights reach what they range over.
   const Light* sun = nullptr;
   std::vector<const Light*> local;
@@ -309,6 +323,122 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const FogSettings& fog = scene.Settings().fog;
   const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
 
+  auto surfaceOf = [&](const Material* m) {
+    static const int kColorId = Shader::PropertyToID("_Color");
+    static const int kMainTexId = Shader::PropertyToID("_MainTex");
+    static const int kEmissionId = Shader::PropertyToID("_EmissionColor");
+    static const int kProgressId = Shader::PropertyToID(kProgress);
+    Surface s;
+    if (!m) return s;
+    const std::string& name = m->GetShader()->Name();
+    if (name == "Hidden/InternalError") return s;
+    if (name == "Unlit/Color") {
+      s.look = Look::UnlitColor;
+    } else if (name == "Unlit/Texture") {
+      s.look = Look::UnlitTexture;
+    } else if (name == "Sprites/Default" || name == "Particles/Standard Unlit") {
+      s.look = Look::Tinted;
+    } else if (m->HasProperty(kProgressId)) {
+      // A partly drawn line: flat and unlit, cut at its progress along the strip.
+      s.look = Look::Tinted;
+      s.progress = m->GetFloat(kProgressId);
+    } else {
+      s.look = Look::Lit;
+      if (name != "Standard" && warnedShaders_.insert(name).second)
+        Log::Warning("Render: shader '{0}' has no OpenGL program; drawn as Standard", name);
+    }
+    s.color = s.look == Look::UnlitTexture ? Color::White()
+              : m->HasProperty(kColorId)   ? m->GetColor(kColorId)
+                                           : Color::White();
+    if (s.look != Look::UnlitColor && m->HasProperty(kMainTexId)) s.texture = m->GetTexture(kMainTexId);
+    if (s.look == Look::Lit && m->HasProperty(kEmissionId)) s.emission = m->GetColor(kEmissionId);
+    return s;
+  };
+  // The local lights whose range reaches a box, up to the program's limit.
+  std::vector<const Light*> reaching;
+  auto lightsReaching = [&](const Bounds& bounds) {
+    reaching.clear();
+    for (const Light* l : local) {
+      if (static_cast<int>(reaching.size()) == Gl::kMaxLights) break;
+      Vector3 pos = l->transform()->Position();
+      if ((pos - bounds.center).Magnitude() - bounds.extents.Magnitude() > l->Range()) continue;
+      reaching.push_back(l);
+    }
+  };
+  // The program and texture a surface draws with (lit ones with the lights in `reaching`).
+  auto programFor = [&](const Surface& s, Program*& program, GLuint& texture) {
+    const bool lit = s.look == Look::Lit;
+    texture = s.texture ? textures_->Get(s.texture) : textures_->White();
+    program =
+        &SurfaceProgram(lit, fogMode, texture != textures_->White(), lit ? !reaching.empty() : s.progress.has_value());
+  };
+
+  std::vector<Item> opaque, transparent;
+  StaticBatcher& batcher = scene.StaticBatches();
+  std::vector<StaticBatch*> batches;
+  batcher.CollectVisible(camera, batches);
+  auto addMesh = [&](Item& item) {
+    item.surface = surfaceOf(item.material);
+    reaching.clear();
+    if (item.surface.look == Look::Lit) lightsReaching(item.bounds);
+    programFor(item.surface, item.program, item.texture);
+  };
+  for (StaticBatch* b : batches) {
+    batcher.Prepare(*b);
+    Item item;
+    item.batch = b;
+    item.material = b->material.get();
+    item.queue = item.material->renderQueue();
+    item.distance = (b->bounds.center - eye).SqrMagnitude();
+    item.mesh = b->mesh;
+    item.model = b->model;
+    item.bounds = b->bounds;
+    addMesh(item);
+    opaque.push_back(std::move(item));
+  }
+  for (Renderer* r : scene.Renderers()) {
+    if (batcher.IsBatched(*r) || !camera.IsVisible(*r)) continue;
+    Item item;
+    item.renderer = r;
+    const auto& mats = r->sharedMaterials();
+    item.material = mats.empty() ? nullptr : mats[0].get();
+    item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
+    item.bounds = r->bounds();
+    item.distance = (item.bounds.center - eye).SqrMagnitude();
+    if (dynamic_cast<LineRenderer*>(r)) {
+      item.kind = Kind::Line;
+    } else if (dynamic_cast<TrailRenderer*>(r)) {
+      item.kind = Kind::Trail;
+    } else if (dynamic_cast<SpriteRenderer*>(r)) {
+      item.kind = Kind::Sprite;
+    } else {
+      item.model = r->transform()->LocalToWorldMatrix();
+      if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+        // No skinning: the mesh rides rigidly on its root bone.
+        item.mesh = skinned->sharedMesh();
+        if (Transform* root = skinned->RootBone()) item.model = root->LocalToWorldMatrix();
+      } else if (auto* filter = r->GetComponent<MeshFilter>()) {
+        item.mesh = filter->sharedMesh();
+      }
+      if (!item.mesh || item.mesh->TriangleCount() == 0) continue;
+      addMesh(item);
+    }
+    (item.queue > RenderQueue::LastOpaque ? transparent : opaque).push_back(std::move(item));
+  }
+  for (ParticleSystem* p : scene.ParticleSystems()) {
+    if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
+    Item item;
+    item.kind = Kind::Particles;
+    item.particles = p;
+    item.queue = RenderQueue::Transparent;
+    item.distance = (p->transform()->Position() - eye).SqrMagnitude();
+    transparent.push_back(std::move(item));
+  }
+  SortByState(opaque);
+  std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
+  });
+
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glCullFace(GL_BACK);
@@ -317,7 +447,6 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   // What this pass has bound and set, so a draw sends only what differs from the one before.
   struct ProgramState {
     Program* program = nullptr;
-    bool lit = false;
     bool hasUniforms = false;
     Color color, emission;
     float progress = 0;
@@ -350,7 +479,6 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     // First use in this pass: the camera's and the scene's uniforms.
     ProgramState& s = programs.emplace_back();
     s.program = &p;
-    s.lit = lit;
     p.Use();
     current = &p;
     p.Set("uViewProjection", viewProjection);
@@ -372,50 +500,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     }
     return s;
   };
-
-  auto surfaceOf = [&](const Material* m) {
-    Surface s;
-    if (!m) return s;
-    const std::string& name = m->GetShader()->Name();
-    if (name == "Hidden/InternalError") return s;
-    if (name == "Unlit/Color") {
-      s.look = Look::UnlitColor;
-    } else if (name == "Unlit/Texture") {
-      s.look = Look::UnlitTexture;
-    } else if (name == "Sprites/Default" || name == "Particles/Standard Unlit") {
-      s.look = Look::Tinted;
-    } else if (m->HasProperty(kProgress)) {
-      // A partly drawn line: flat and unlit, cut at its progress along the strip.
-      s.look = Look::Tinted;
-      s.progress = m->GetFloat(kProgress);
-    } else {
-      s.look = Look::Lit;
-      if (name != "Standard" && warnedShaders_.insert(name).second)
-        Log::Warning("Render: shader '{0}' has no OpenGL program; drawn as Standard", name);
-    }
-    s.color = s.look == Look::UnlitTexture ? Color::White() : ColorOr(*m, Color::White());
-    if (s.look != Look::UnlitColor && m->HasProperty("_MainTex")) s.texture = m->mainTexture();
-    if (s.look == Look::Lit && m->HasProperty("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");
-    return s;
-  };
-  // The local lights whose range reaches a box, up to the program's limit.
-  std::vector<const Light*> reaching;
-  auto lightsReaching = [&](const Bounds& bounds) {
-    reaching.clear();
-    for (const Light* l : local) {
-      if (static_cast<int>(reaching.size()) == Gl::kMaxLights) break;
-      Vector3 pos = l->transform()->Position();
-      if ((pos - bounds.center).Magnitude() - bounds.extents.Magnitude() > l->Range()) continue;
-      reaching.push_back(l);
-    }
-  };
-  // Binds the program for the surface (with the lights in `reaching` when lit) and sends what
-  // differs from what it holds.
-  auto use = [&](const Surface& s, const Matrix4x4& model) -> Program& {
+  // Binds the program and texture for the surface (lit ones with the lights in `reaching`) and
+  // sends what differs from what the program holds.
+  auto use = [&](const Surface& s, const Matrix4x4& model, Program& p, GLuint texture) {
     const bool lit = s.look == Look::Lit;
-    const GLuint texture = s.texture ? textures_->Get(s.texture) : textures_->White();
-    const bool textured = texture != textures_->White();
-    Program& p = SurfaceProgram(lit, fogMode, textured, lit ? !reaching.empty() : s.progress.has_value());
     ProgramState& st = stateOf(p, lit);
     if (current != &p) {
       p.Use();
@@ -465,7 +553,6 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       boundTexture = texture;
       textureKnown = true;
     }
-    return p;
   };
 
   std::vector<Vertex> stream;
@@ -474,103 +561,93 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     Surface unlit = s;
     if (unlit.look == Look::Lit) unlit.look = Look::Tinted;  // flat strips and quads are not lit here
     cullFaces(false, false);
-    use(unlit, model);
+    reaching.clear();
+    Program* program = nullptr;
+    GLuint texture = 0;
+    programFor(unlit, program, texture);
+    use(unlit, model, *program, texture);
     stream_->Upload(stream);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
     ++drawCalls_;
     stream.clear();
   };
-  auto drawMesh = [&](const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, const Material* material,
-                      const Bounds& bounds) {
-    if (!mesh || mesh->TriangleCount() == 0) return;
-    const Gl::GpuMesh& gpu = meshes_->Get(mesh);
-    Surface s = surfaceOf(material);
-    cullFaces(true, MirrorsFaces(model));  // a mirroring scale turns faces round
-    reaching.clear();
-    if (s.look == Look::Lit) lightsReaching(bounds);
-    use(s, model);
-    glBindVertexArray(gpu.vao);
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
+  auto strip = [&](const Item& item) {
+    return item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
   };
 
   auto draw = [&](const Item& item) {
-    reaching.clear();
-    if (StaticBatch* batch = item.batch) {
-      batcher.Prepare(*batch);
-      drawMesh(batch->mesh, batch->model, item.material, batch->bounds);
-      return;
-    }
-    if (ParticleSystem* ps = item.particles) {
-      const Vector3 right = camera.transform()->Right(), up = camera.transform()->Up();
-      for (const Particle& p : ps->Particles()) {
-        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-        Vertex a = Gl::MakeVertex(p.position - r - u, {0, 0}, p.color);
-        Vertex b = Gl::MakeVertex(p.position - r + u, {0, 1}, p.color);
-        Vertex c = Gl::MakeVertex(p.position + r + u, {1, 1}, p.color);
-        Vertex d = Gl::MakeVertex(p.position + r - u, {1, 0}, p.color);
-        stream.insert(stream.end(), {a, b, c, a, c, d});
+    switch (item.kind) {
+      case Kind::Mesh: {
+        const Gl::GpuMesh& gpu = meshes_->Get(item.mesh);
+        cullFaces(true, MirrorsFaces(item.model));  // a mirroring scale turns faces round
+        reaching.clear();
+        if (item.surface.look == Look::Lit) lightsReaching(item.bounds);
+        use(item.surface, item.model, *item.program, item.texture);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+        return;
       }
-      Surface s;
-      s.look = Look::Tinted;
-      s.color = Color::White();
-      drawStream(s, Matrix4x4::Identity());
-      return;
-    }
-    Renderer* r = item.renderer;
-    if (auto* line = dynamic_cast<LineRenderer*>(r)) {
-      std::vector<Vector3> points;
-      for (int i = 0; i < line->PositionCount(); ++i) points.push_back(line->WorldPosition(i));
-      if (line->Loop() && !points.empty()) points.push_back(points.front());
-      AddStrip(stream, points, *line, false, eye, line->transform());
-      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
-      drawStream(s, Matrix4x4::Identity());
-      return;
-    }
-    if (auto* trail = dynamic_cast<TrailRenderer*>(r)) {
-      std::vector<Vector3> points;
-      for (int i = 0; i < trail->PositionCount(); ++i) points.push_back(trail->GetPosition(i));
-      AddStrip(stream, points, *trail, true, eye, trail->transform());
-      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
-      drawStream(s, Matrix4x4::Identity());
-      return;
-    }
-    if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
-      const auto& sp = sprite->sprite();
-      if (!sp) return;
-      Rect rect = sp->GetRect();
-      const float ppu = sp->PixelsPerUnit() > 0 ? sp->PixelsPerUnit() : 100;
-      const float sw = rect.width / ppu, sh = rect.height / ppu;
-      float x0 = -sp->Pivot().x * sw, x1 = x0 + sw, y0 = -sp->Pivot().y * sh, y1 = y0 + sh;
-      if (sprite->FlipX()) std::swap(x0, x1);
-      if (sprite->FlipY()) std::swap(y0, y1);
-      Rect uv(0, 0, 1, 1);
-      if (const auto& tex = sp->GetTexture(); tex && tex->Width() > 0 && tex->Height() > 0) {
-        const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
-        uv = Rect(rect.x / tw, rect.y / th, rect.width / tw, rect.height / th);
+      case Kind::Particles: {
+        const Vector3 right = camera.transform()->Right(), up = camera.transform()->Up();
+        for (const Particle& p : item.particles->Particles()) {
+          Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+          Vertex a = Gl::MakeVertex(p.position - r - u, {0, 0}, p.color);
+          Vertex b = Gl::MakeVertex(p.position - r + u, {0, 1}, p.color);
+          Vertex c = Gl::MakeVertex(p.position + r + u, {1, 1}, p.color);
+          Vertex d = Gl::MakeVertex(p.position + r - u, {1, 0}, p.color);
+          stream.insert(stream.end(), {a, b, c, a, c, d});
+        }
+        Surface s;
+        s.look = Look::Tinted;
+        s.color = Color::White();
+        drawStream(s, Matrix4x4::Identity());
+        return;
       }
-      const Color c = sprite->GetColor();
-      Vertex a = Gl::MakeVertex({x0, y0, 0}, {uv.XMin(), uv.YMin()}, c);
-      Vertex b = Gl::MakeVertex({x0, y1, 0}, {uv.XMin(), uv.YMax()}, c);
-      Vertex cc = Gl::MakeVertex({x1, y1, 0}, {uv.XMax(), uv.YMax()}, c);
-      Vertex d = Gl::MakeVertex({x1, y0, 0}, {uv.XMax(), uv.YMin()}, c);
-      stream.insert(stream.end(), {a, b, cc, a, cc, d});
-      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
-      s.texture = sp->GetTexture();
-      drawStream(s, sprite->transform()->LocalToWorldMatrix());
-      return;
+      case Kind::Line: {
+        auto* line = static_cast<LineRenderer*>(item.renderer);
+        std::vector<Vector3> points;
+        for (int i = 0; i < line->PositionCount(); ++i) points.push_back(line->WorldPosition(i));
+        if (line->Loop() && !points.empty()) points.push_back(points.front());
+        AddStrip(stream, points, *line, false, eye, line->transform());
+        drawStream(strip(item), Matrix4x4::Identity());
+        return;
+      }
+      case Kind::Trail: {
+        auto* trail = static_cast<TrailRenderer*>(item.renderer);
+        std::vector<Vector3> points;
+        for (int i = 0; i < trail->PositionCount(); ++i) points.push_back(trail->GetPosition(i));
+        AddStrip(stream, points, *trail, true, eye, trail->transform());
+        drawStream(strip(item), Matrix4x4::Identity());
+        return;
+      }
+      case Kind::Sprite: {
+        auto* sprite = static_cast<SpriteRenderer*>(item.renderer);
+        const auto& sp = sprite->sprite();
+        if (!sp) return;
+        Rect rect = sp->GetRect();
+        const float ppu = sp->PixelsPerUnit() > 0 ? sp->PixelsPerUnit() : 100;
+        const float sw = rect.width / ppu, sh = rect.height / ppu;
+        float x0 = -sp->Pivot().x * sw, x1 = x0 + sw, y0 = -sp->Pivot().y * sh, y1 = y0 + sh;
+        if (sprite->FlipX()) std::swap(x0, x1);
+        if (sprite->FlipY()) std::swap(y0, y1);
+        Rect uv(0, 0, 1, 1);
+        if (const auto& tex = sp->GetTexture(); tex && tex->Width() > 0 && tex->Height() > 0) {
+          const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+          uv = Rect(rect.x / tw, rect.y / th, rect.width / tw, rect.height / th);
+        }
+        const Color c = sprite->GetColor();
+        Vertex a = Gl::MakeVertex({x0, y0, 0}, {uv.XMin(), uv.YMin()}, c);
+        Vertex b = Gl::MakeVertex({x0, y1, 0}, {uv.XMin(), uv.YMax()}, c);
+        Vertex cc = Gl::MakeVertex({x1, y1, 0}, {uv.XMax(), uv.YMax()}, c);
+        Vertex d = Gl::MakeVertex({x1, y0, 0}, {uv.XMax(), uv.YMin()}, c);
+        stream.insert(stream.end(), {a, b, cc, a, cc, d});
+        Surface s = strip(item);
+        s.texture = sp->GetTexture();
+        drawStream(s, sprite->transform()->LocalToWorldMatrix());
+        return;
+      }
     }
-    std::shared_ptr<Mesh> mesh;
-    Matrix4x4 model = r->transform()->LocalToWorldMatrix();
-    if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-      // No skinning: the mesh rides rigidly on its root bone.
-      mesh = skinned->sharedMesh();
-      if (Transform* root = skinned->RootBone()) model = root->LocalToWorldMatrix();
-    } else if (auto* filter = r->GetComponent<MeshFilter>()) {
-      mesh = filter->sharedMesh();
-    }
-    if (!mesh || mesh->TriangleCount() == 0) return;
-    drawMesh(mesh, model, item.material, r->bounds());
   };
 
   glDisable(GL_BLEND);
