@@ -190,8 +190,8 @@ bool Camera::IsVisible(const Renderer& renderer) const {
   return cullingMask_.Contains(layer) && CanSee(renderer.bounds(), layer);
 }
 
-bool Camera::CanSee(const Bounds& b, int layer) const {
-  if (!cullingMask_.Contains(layer) || !BoundsInFrustum(b)) return false;
+bool Camera::CanSee(const Bounds& b, int layer, const Frustum& frustum) const {
+  if (!cullingMask_.Contains(layer) || !frustum.Intersects(b)) return false;
   const Vector3 eye = transform()->Position();
   float distance;
   if (layerCullSpherical_) {

@@ -119,9 +119,10 @@ void StaticBatcher::RefreshBounds(StaticBatch& batch) {
 }
 
 void StaticBatcher::CollectVisible(const Camera& camera, std::vector<StaticBatch*>& out) {
+  const Frustum frustum = camera.GetFrustum();
   for (auto& [key, batch] : batches_) {
     RefreshBounds(*batch);
-    if (camera.CanSee(batch->bounds, batch->layer)) out.push_back(batch.get());
+    if (camera.CanSee(batch->bounds, batch->layer, frustum)) out.push_back(batch.get());
   }
 }
 

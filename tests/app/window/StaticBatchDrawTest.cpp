@@ -43,7 +43,8 @@ class StaticBatchDraw : public TestSupport::WindowTest {
   }
   // A 5 x 5 grid of small boxes, all within the cell from (0, 0) to (100, 100).
   void Grid() {
-    for (int i = 0; i < 25; ++i) boxes.push_back(Box({4.0f + 3 * static_cast<float>(i % 5), 0, 1.0f + 3 * static_cast<float>(i / 5)}));
+    for (int i = 0; i < 25; ++i)
+      boxes.push_back(Box({4.0f + 3 * static_cast<float>(i % 5), 0, 1.0f + 3 * static_cast<float>(i / 5)}));
   }
   GameObject* Box(Vector3 at) {
     GameObject* box = CreatePrimitive(PrimitiveType::Cube);
@@ -97,9 +98,8 @@ TEST_F(StaticBatchDraw, ABoxThatChangesIsDrawnAsItNowIsAndTheRestOfItsBatchStays
     bool drawnAway;
   } cases[] = {
       {"moved", [&](GameObject* go) { go->transform()->SetPosition(away); }, kBackground, true},
-      {"recoloured",
-       [](GameObject* go) { go->GetComponent<MeshRenderer>()->material()->SetColor(Color::Blue()); }, Color::Blue(),
-       false},
+      {"recoloured", [](GameObject* go) { go->GetComponent<MeshRenderer>()->material()->SetColor(Color::Blue()); },
+       Color::Blue(), false},
       {"disabled", [](GameObject* go) { go->GetComponent<MeshRenderer>()->SetEnabled(false); }, kBackground, false},
       {"deactivated", [](GameObject* go) { go->SetActive(false); }, kBackground, false},
       {"destroyed", [](GameObject* go) { DestroyImmediate(go); }, kBackground, false},
