@@ -204,6 +204,23 @@ bool Camera::CanSee(const Bounds& b, int layer, const Frustum& frustum) const {
   return distance <= CullDistanceOfLayer(layer);
 }
 
+bool Camera::WhollyWithinCullDistance(const Bounds& b, int layer) const {
+  const float limit = CullDistanceOfLayer(layer);
+  if (!layerCullSpherical_ && limit >= far_) return true;
+  const Vector3 eye = transform()->Position();
+  float farthest;
+  if (layerCullSpherical_) {
+    const Vector3 d = b.center - eye;
+    farthest =
+        Vector3{std::fabs(d.x) + b.extents.x, std::fabs(d.y) + b.extents.y, std::fabs(d.z) + b.extents.z}.Magnitude();
+  } else {
+    const Vector3 fwd = transform()->Forward();
+    float reach = std::fabs(fwd.x) * b.extents.x + std::fabs(fwd.y) * b.extents.y + std::fabs(fwd.z) * b.extents.z;
+    farthest = Vector3::Dot(b.center - eye, fwd) + reach;
+  }
+  return farthest <= limit;
+}
+
 std::vector<ImageEffect*> Camera::ImageEffects() const {
   std::vector<ImageEffect*> out;
   for (ImageEffect* e : GetComponents<ImageEffect>()) {

@@ -107,6 +107,9 @@ class Camera : public Component {
   // (GetFrustum) worked out once for many boxes.
   bool CanSee(const Bounds& worldBounds, int layer) const { return CanSee(worldBounds, layer, GetFrustum()); }
   bool CanSee(const Bounds& worldBounds, int layer, const Frustum& frustum) const;
+  // Whether the layer's cull distance keeps nothing in the box from being drawn: the whole box lies
+  // within it, or it is the far clip measured along the view (which clipping enforces anyway).
+  bool WhollyWithinCullDistance(const Bounds& worldBounds, int layer) const;
 
   // The camera's enabled full-screen filters in component order, and the pass through them all
   // that the backend runs on each frame (a plain copy when there is none).

@@ -118,11 +118,16 @@ void StaticBatcher::RefreshBounds(StaticBatch& batch) {
   for (std::size_t i = 1; i < batch.members.size(); ++i) batch.bounds.Encapsulate(batch.members[i]->bounds());
 }
 
-void StaticBatcher::CollectVisible(const Camera& camera, std::vector<StaticBatch*>& out) {
+void StaticBatcher::CollectVisible(const Camera& camera, std::vector<StaticBatch*>& out,
+                                   std::vector<Renderer*>& members) {
   const Frustum frustum = camera.GetFrustum();
   for (auto& [key, batch] : batches_) {
     RefreshBounds(*batch);
-    if (camera.CanSee(batch->bounds, batch->layer, frustum)) out.push_back(batch.get());
+    if (!camera.CanSee(batch->bounds, batch->layer, frustum)) continue;
+    if (camera.WhollyWithinCullDistance(batch->bounds, batch->layer))
+      out.push_back(batch.get());
+    else
+      members.insert(members.end(), batch->members.begin(), batch->members.end());
   }
 }
 

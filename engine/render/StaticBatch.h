@@ -69,8 +69,10 @@ class StaticBatcher {
   std::vector<StaticBatch*> Batches();
 
   // The batches the camera draws: a layer of its culling mask, at least partly inside its frustum
-  // (far clip included) and not beyond the layer's cull distance.
-  void CollectVisible(const Camera& camera, std::vector<StaticBatch*>& out);
+  // (far clip included) and not beyond the layer's cull distance. A batch that reaches past a cull
+  // distance nearer than the far clip gives its members instead, to be culled one by one as they
+  // would be on their own.
+  void CollectVisible(const Camera& camera, std::vector<StaticBatch*>& out, std::vector<Renderer*>& members);
   // Makes the batch's mesh again if its members changed.
   void Prepare(StaticBatch& batch);
 

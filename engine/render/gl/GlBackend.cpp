@@ -376,7 +376,8 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   std::vector<Item> opaque, transparent;
   StaticBatcher& batcher = scene.StaticBatches();
   std::vector<StaticBatch*> batches;
-  batcher.CollectVisible(camera, batches);
+  std::vector<Renderer*> loose;  // members of batches that reach past a cull distance
+  batcher.CollectVisible(camera, batches, loose);
   auto addMesh = [&](Item& item) {
     item.surface = surfaceOf(item.material);
     reaching.clear();
@@ -396,8 +397,8 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     addMesh(item);
     opaque.push_back(std::move(item));
   }
-  for (Renderer* r : scene.Renderers()) {
-    if (batcher.IsBatched(*r) || !camera.IsVisible(*r)) continue;
+  auto addRenderer = [&](Renderer* r) {
+    if (!camera.IsVisible(*r)) return;
     Item item;
     item.renderer = r;
     const auto& mats = r->sharedMaterials();
@@ -420,11 +421,14 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       } else if (auto* filter = r->GetComponent<MeshFilter>()) {
         item.mesh = filter->sharedMesh();
       }
-      if (!item.mesh || item.mesh->TriangleCount() == 0) continue;
+      if (!item.mesh || item.mesh->TriangleCount() == 0) return;
       addMesh(item);
     }
     (item.queue > RenderQueue::LastOpaque ? transparent : opaque).push_back(std::move(item));
-  }
+  };
+  for (Renderer* r : scene.Renderers())
+    if (!batcher.IsBatched(*r)) addRenderer(r);
+  for (Renderer* r : loose) addRenderer(r);
   for (ParticleSystem* p : scene.ParticleSystems()) {
     if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
     Item item;

@@ -300,7 +300,9 @@ TEST_F(StaticBatching, ACameraDrawsTheBatchesInItsFrustumAndRangeOnly) {
   }
   Frames(kSettle);
   std::vector<StaticBatch*> visible;
-  Batcher().CollectVisible(*camera, visible);
+  std::vector<Renderer*> loose;
+  Batcher().CollectVisible(*camera, visible, loose);
+  EXPECT_TRUE(loose.empty()) << "every batch lies wholly within its layer's distance or past it";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     StaticBatch* batch = Batcher().BatchOf(*RendererOf(boxes[i]));
@@ -311,9 +313,49 @@ TEST_F(StaticBatching, ACameraDrawsTheBatchesInItsFrustumAndRangeOnly) {
   // Turned round, the camera sees what was behind it.
   cam->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
   visible.clear();
-  Batcher().CollectVisible(*camera, visible);
+  Batcher().CollectVisible(*camera, visible, loose);
   EXPECT_EQ(std::count(visible.begin(), visible.end(), Batcher().BatchOf(*RendererOf(boxes[1]))), 1);
   EXPECT_EQ(std::count(visible.begin(), visible.end(), Batcher().BatchOf(*RendererOf(boxes[0]))), 0);
+}
+
+TEST_F(StaticBatching, ABatchReachingPastANearerCullDistanceGivesItsMembersToCullOneByOne) {
+  GameObject* cam = GameObject::Create("Camera");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->SetFarClipPlane(250);
+  std::array<float, kLayerCount> distances{};
+  distances[10] = 50;
+  camera->SetLayerCullDistances(distances);
+  // One cell, one layer, one material: a batch from z 39.5 to 70.5.
+  GameObject* nearer = Box({0, 0, 40});
+  GameObject* farther = Box({0, 0, 70});
+  nearer->SetLayer(10);
+  farther->SetLayer(10);
+  // The far clip cuts what it reaches past, so a batch across it is drawn whole.
+  GameObject* acrossFar = Box({0, 0, 230});
+  GameObject* acrossFar2 = Box({0, 0, 270});
+  Frames(kSettle);
+  StaticBatch* straddling = Batcher().BatchOf(*RendererOf(nearer));
+  ASSERT_TRUE(straddling);
+  ASSERT_EQ(Batcher().BatchOf(*RendererOf(farther)), straddling);
+  ASSERT_EQ(Batcher().BatchOf(*RendererOf(acrossFar)), Batcher().BatchOf(*RendererOf(acrossFar2)));
+  std::vector<StaticBatch*> visible;
+  std::vector<Renderer*> loose;
+  Batcher().CollectVisible(*camera, visible, loose);
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), straddling), 0);
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), Batcher().BatchOf(*RendererOf(acrossFar))), 1);
+  ASSERT_EQ(loose.size(), 2u);
+  EXPECT_EQ(std::count(loose.begin(), loose.end(), RendererOf(nearer)), 1);
+  EXPECT_EQ(std::count(loose.begin(), loose.end(), RendererOf(farther)), 1);
+  EXPECT_TRUE(camera->IsVisible(*RendererOf(nearer)));
+  EXPECT_FALSE(camera->IsVisible(*RendererOf(farther)));
+  // Measured from the camera rather than along its view, the far clip is a cull distance too.
+  camera->SetLayerCullSpherical(true);
+  visible.clear();
+  loose.clear();
+  Batcher().CollectVisible(*camera, visible, loose);
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), Batcher().BatchOf(*RendererOf(acrossFar))), 0);
+  EXPECT_EQ(std::count(loose.begin(), loose.end(), RendererOf(acrossFar2)), 1);
+  EXPECT_FALSE(camera->IsVisible(*RendererOf(acrossFar2)));
 }
 
 TEST_F(StaticBatching, TheHeadlessStateStaysAsItWas) {
