@@ -354,16 +354,17 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     if (s.look == Look::Lit && m->HasProperty(kEmissionId)) s.emission = m->GetColor(kEmissionId);
     return s;
   };
-  // The local lights whose range reaches a box, up to the program's limit.
+  // The local lights whose range reaches a box, up to the program's limit; true when more reach.
   std::vector<const Light*> reaching;
   auto lightsReaching = [&](const Bounds& bounds) {
     reaching.clear();
     for (const Light* l : local) {
-      if (static_cast<int>(reaching.size()) == Gl::kMaxLights) break;
       Vector3 pos = l->transform()->Position();
       if ((pos - bounds.center).Magnitude() - bounds.extents.Magnitude() > l->Range()) continue;
+      if (static_cast<int>(reaching.size()) == Gl::kMaxLights) return true;
       reaching.push_back(l);
     }
+    return false;
   };
   // The program and texture a surface draws with (lit ones with the lights in `reaching`).
   auto programFor = [&](const Surface& s, Program*& program, GLuint& texture) {
@@ -376,13 +377,17 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   std::vector<Item> opaque, transparent;
   StaticBatcher& batcher = scene.StaticBatches();
   std::vector<StaticBatch*> batches;
-  std::vector<Renderer*> loose;  // members of batches that reach past a cull distance
+  // Members of batches that reach past a cull distance, or that more lights reach than a draw
+  // takes: drawn one by one, as they would be on their own.
+  std::vector<Renderer*> loose;
   batcher.CollectVisible(camera, batches, loose);
+  // True when more local lights reach the item than its draw takes.
   auto addMesh = [&](Item& item) {
     item.surface = surfaceOf(item.material);
     reaching.clear();
-    if (item.surface.look == Look::Lit) lightsReaching(item.bounds);
+    const bool crowded = item.surface.look == Look::Lit && lightsReaching(item.bounds);
     programFor(item.surface, item.program, item.texture);
+    return crowded;
   };
   for (StaticBatch* b : batches) {
     batcher.Prepare(*b);
@@ -394,8 +399,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     item.mesh = b->mesh;
     item.model = b->model;
     item.bounds = b->bounds;
-    addMesh(item);
-    opaque.push_back(std::move(item));
+    if (addMesh(item) && b->members.size() > 1)
+      loose.insert(loose.end(), b->members.begin(), b->members.end());
+    else
+      opaque.push_back(std::move(item));
   }
   auto addRenderer = [&](Renderer* r) {
     if (!camera.IsVisible(*r)) return;

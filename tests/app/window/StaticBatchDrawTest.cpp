@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StaticBatch.h"
@@ -125,6 +126,36 @@ TEST_F(StaticBatchDraw, ABoxThatChangesIsDrawnAsItNowIsAndTheRestOfItsBatchStays
     EXPECT_TRUE(Near(AtWorld(after, away), c.drawnAway ? kBox : kBackground));
     EXPECT_TRUE(Near(AtWorld(after, neighbour), kBox)) << "the rest of the batch is still drawn";
     if (std::string_view(c.what) == "destroyed") boxes.erase(boxes.begin() + 12);
+  }
+}
+
+TEST_F(StaticBatchDraw, BoxesEachLitByItsOwnLampLookTheSameWhenMoreLampsReachTheirBatchThanADrawTakes) {
+  // Ten lit boxes, each with a lamp just above it that reaches it and no other; the batch's box
+  // is reached by all ten, two more than a draw takes.
+  auto lit = Material::Create("Standard");
+  for (int i = 0; i < 10; ++i) {
+    const Vector3 at{4.0f + 5 * static_cast<float>(i % 5), 0, 2.0f + 5 * static_cast<float>(i / 5)};
+    GameObject* box = Box(at);
+    box->GetComponent<MeshRenderer>()->SetSharedMaterial(lit);
+    boxes.push_back(box);
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition(at + Vector3{0, 1.5f, 0});
+    auto* light = lamp->AddComponent<Light>();
+    light->SetType(LightType::Point);
+    light->SetRange(2);
+    light->SetIntensity(2);
+    light->SetColor(i % 2 ? Color::Green() : Color::Blue());
+  }
+  const PixelImage alone = Frame();
+  const PixelImage settled = Settle();
+  ASSERT_TRUE(Batched(boxes.front()));
+  EXPECT_EQ(backend->DrawCalls(), 10) << "drawn one by one, each with its own lamp";
+  for (GameObject* box : boxes) {
+    const Vector3 top = box->transform()->Position() + Vector3{0, 0.5f, 0};
+    const Color a = AtWorld(alone, top), b = AtWorld(settled, top);
+    EXPECT_TRUE(Near(a, b)) << box->transform()->Position() << ": (" << a.r << ", " << a.g << ", " << a.b << ") then ("
+                            << b.r << ", " << b.g << ", " << b.b << ")";
+    EXPECT_GT(a.g + a.b, 2 * (a.r + 0.05f)) << "lit by its lamp";
   }
 }
 
