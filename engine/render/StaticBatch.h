@@ -26,7 +26,7 @@ struct StaticBatch {
   int cellX = 0, cellZ = 0;
   int layer = 0;
   std::shared_ptr<Material> material;
-  // In the order they joined; every one is enabled and has stood still since it joined.
+  // In no particular order; every one is enabled and has stood still since it joined.
   std::vector<Renderer*> members;
   // The world box around the members.
   Bounds bounds;
@@ -43,9 +43,9 @@ class StaticBatcher {
  public:
   // The city's sectors are 100 m on a side, from the origin.
   static constexpr float kDefaultCellSize = 100;
-  // Frames in a row a renderer is seen the same before it joins; after each time it leaves by changing, it
-  // waits twice as long (up to kMaxSettleFrames), so a thing that keeps moving now and then does
-  // not have its batch made again each time.
+  // Frames in a row a renderer is seen the same before it joins. After each time it leaves by
+  // changing it waits twice as long (up to kMaxSettleFrames), so a thing that moves now and then
+  // does not have its batch made again each time.
   static constexpr int kSettleFrames = 30;
   static constexpr int kMaxSettleFrames = 30 * 64;
 
