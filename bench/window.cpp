@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/StaticBatch.h"
 #include "engine/render/gl/GlBackend.h"
 
 using namespace Engine;
@@ -59,15 +60,25 @@ void Report(benchmark::State& state, const GlBackend& backend) {
       static_cast<double>(state.iterations()) * backend.DrawCalls() * 1e-3, benchmark::Counter::kIsRate);
 }
 
+// The "Game" scene with the city shown (1) or its root deactivated after the load (0), so the
+// two frames differ by the city's drawing alone.
 void GameSceneFrame(benchmark::State& state) {
   if (!Window()) return state.SkipWithError("no window");
   LogCapture quiet(LogLevel::Error);
   GlWorld w([](World& world) { Content::Install(world); }, "Game");
-  for (int i = 0; i < 30; ++i) w.Frame();  // load, start, and settle the uploads
+  // Load, start, settle the uploads, and let the static renderers stand still long enough to be
+  // batched.
+  for (int i = 0; i < 30 + StaticBatcher::kSettleFrames; ++i) w.Frame();
+  if (state.range(0) == 0) {
+    GameObject* city = GameObject::Find("City");
+    if (!city) return state.SkipWithError("no city in the scene");
+    city->SetActive(false);
+    for (int i = 0; i < 5; ++i) w.Frame();
+  }
   for (auto _ : state) w.Frame();
   Report(state, *w.backend);
 }
-BENCHMARK(GameSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameSceneFrame)->Arg(1)->Arg(0)->ArgName("city")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 2 000 lit boxes in a grid before the camera, sharing one material or each with its own.
 void Boxes(benchmark::State& state) {
@@ -98,7 +109,7 @@ void Boxes(benchmark::State& state) {
       }
     }
   });
-  for (int i = 0; i < 5; ++i) w.Frame();
+  for (int i = 0; i < 5 + StaticBatcher::kSettleFrames; ++i) w.Frame();
   for (auto _ : state) w.Frame();
   Report(state, *w.backend);
 }

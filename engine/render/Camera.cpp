@@ -187,9 +187,11 @@ bool Camera::BoundsInFrustum(const Bounds& worldBounds) const { return GetFrustu
 bool Camera::IsVisible(const Renderer& renderer) const {
   if (!renderer.IsAlive() || !renderer.IsActiveAndEnabled()) return false;
   const int layer = renderer.gameObject()->Layer();
-  if (!cullingMask_.Contains(layer)) return false;
-  const Bounds b = renderer.bounds();
-  if (!BoundsInFrustum(b)) return false;
+  return cullingMask_.Contains(layer) && CanSee(renderer.bounds(), layer);
+}
+
+bool Camera::CanSee(const Bounds& b, int layer, const Frustum& frustum) const {
+  if (!cullingMask_.Contains(layer) || !frustum.Intersects(b)) return false;
   const Vector3 eye = transform()->Position();
   float distance;
   if (layerCullSpherical_) {
@@ -200,6 +202,23 @@ bool Camera::IsVisible(const Renderer& renderer) const {
     distance = Vector3::Dot(b.center - eye, fwd) - reach;
   }
   return distance <= CullDistanceOfLayer(layer);
+}
+
+bool Camera::WhollyWithinCullDistance(const Bounds& b, int layer) const {
+  const float limit = CullDistanceOfLayer(layer);
+  if (!layerCullSpherical_ && limit >= far_) return true;
+  const Vector3 eye = transform()->Position();
+  float farthest;
+  if (layerCullSpherical_) {
+    const Vector3 d = b.center - eye;
+    farthest =
+        Vector3{std::fabs(d.x) + b.extents.x, std::fabs(d.y) + b.extents.y, std::fabs(d.z) + b.extents.z}.Magnitude();
+  } else {
+    const Vector3 fwd = transform()->Forward();
+    float reach = std::fabs(fwd.x) * b.extents.x + std::fabs(fwd.y) * b.extents.y + std::fabs(fwd.z) * b.extents.z;
+    farthest = Vector3::Dot(b.center - eye, fwd) + reach;
+  }
+  return farthest <= limit;
 }
 
 std::vector<ImageEffect*> Camera::ImageEffects() const {

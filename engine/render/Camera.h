@@ -103,6 +103,13 @@ class Camera : public Component {
   // Drawn by this camera: live and enabled, on a layer of the culling mask, inside the frustum
   // and not beyond its layer's cull distance.
   bool IsVisible(const Renderer& renderer) const;
+  // The same test for a world box of things on a layer; the second form takes the frustum
+  // (GetFrustum) worked out once for many boxes.
+  bool CanSee(const Bounds& worldBounds, int layer) const { return CanSee(worldBounds, layer, GetFrustum()); }
+  bool CanSee(const Bounds& worldBounds, int layer, const Frustum& frustum) const;
+  // Whether the layer's cull distance keeps nothing in the box from being drawn: the whole box lies
+  // within it, or it is the far clip measured along the view (which clipping enforces anyway).
+  bool WhollyWithinCullDistance(const Bounds& worldBounds, int layer) const;
 
   // The camera's enabled full-screen filters in component order, and the pass through them all
   // that the backend runs on each frame (a plain copy when there is none).

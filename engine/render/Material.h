@@ -21,6 +21,8 @@ inline constexpr int Geometry = 2000;
 inline constexpr int AlphaTest = 2450;
 inline constexpr int Transparent = 3000;
 inline constexpr int Overlay = 4000;
+// The last opaque queue: those above it are drawn blended, back to front.
+inline constexpr int LastOpaque = AlphaTest + 50;
 }  // namespace RenderQueue
 
 class Shader {

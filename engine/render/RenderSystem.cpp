@@ -66,6 +66,7 @@ void RenderSystem::Add(Renderer* r) {
 
 void RenderSystem::Remove(Renderer* r) {
   RemoveFrom(renderers_, r);
+  batches_.Forget(r);
   if (auto* t = dynamic_cast<TrailRenderer*>(r)) RemoveFrom(trails_, t);
 }
 

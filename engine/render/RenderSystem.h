@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Material.h"
+#include "engine/render/StaticBatch.h"
 #include "engine/render/Texture.h"
 
 namespace Engine {
@@ -121,6 +122,9 @@ class RenderSystem final : public WorldSystem {
   void Add(ParticleSystem* p) { AddTo(particles_, p); }
   void Remove(ParticleSystem* p) { RemoveFrom(particles_, p); }
 
+  // The static renderers gathered into batches; kept up to date only by a backend that draws them.
+  StaticBatcher& StaticBatches() { return batches_; }
+
   // Kept while debug lines are on; each goes after the first frame drawn past its time.
   void AddDebugLine(const DebugLine& line) { debugLines_.push_back(line); }
   const std::vector<DebugLine>& DebugLines() const { return debugLines_; }
@@ -154,6 +158,7 @@ class RenderSystem final : public WorldSystem {
   std::vector<ParticleSystem*> particles_;
   std::vector<TrailRenderer*> trails_;
   std::vector<DebugLine> debugLines_;
+  StaticBatcher batches_;
 };
 
 }  // namespace Engine

@@ -20,6 +20,20 @@ Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
   return out;
 }
 
+Matrix4x4 NormalMatrix(const Matrix4x4& model) {
+  Matrix4x4 n = model.Inverse().Transpose();
+  for (int i = 0; i < 3; ++i) n.At(i, 3) = n.At(3, i) = 0;
+  n.At(3, 3) = 1;
+  return n;
+}
+
+bool MirrorsFaces(const Matrix4x4& m) {
+  const float determinant = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
+                            m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
+                            m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+  return determinant < 0;
+}
+
 Bounds Renderer::bounds() const { return TransformBounds(transform()->LocalToWorldMatrix(), LocalBounds()); }
 
 void Renderer::OnEnable() {

@@ -2,6 +2,7 @@
 // Renderers: what an object shows, with which materials, and whether it casts and takes shadows.
 // Materials are shared handles: changing a shared material changes every renderer that uses it.
 // material() and materials() give this renderer its own copy on first access.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace Engine {
 
 class RenderSystem;
+class MeshFilter;
+struct StaticBatch;
+class StaticBatcher;
 
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
@@ -50,6 +54,21 @@ class Renderer : public Component {
  private:
   std::shared_ptr<Material> OwnSlot(std::size_t index);
 
+  // What StaticBatcher last saw of this renderer, to tell whether it has stood still.
+  friend class StaticBatcher;
+  struct BatchState {
+    StaticBatch* batch = nullptr;
+    std::size_t index = 0;  // in the batch's members
+    bool kindChecked = false, meshKind = false;
+    Ref<MeshFilter> filter;
+    std::uint64_t worldVersion = 0, meshVersion = 0;
+    const Material* material = nullptr;
+    int layer = -1;
+    int stillFrames = 0;
+    int settleFrames = 0;  // 0: the batcher's first wait
+  };
+  BatchState batching_;
+
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> owned_;
   ShadowCastingMode shadowCasting_ = ShadowCastingMode::On;
@@ -59,6 +78,10 @@ class Renderer : public Component {
 
 // The box around a local box seen through a matrix.
 Bounds TransformBounds(const Matrix4x4& localToWorld, const Bounds& local);
+// What turns a model's normals into world space: the inverse transpose of its 3 x 3 part.
+Matrix4x4 NormalMatrix(const Matrix4x4& model);
+// Whether the placement mirrors (a negative determinant), which turns faces round.
+bool MirrorsFaces(const Matrix4x4& model);
 
 // Holds the mesh that a MeshRenderer on the same object draws.
 class MeshFilter : public Component {

@@ -3,9 +3,14 @@
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -50,28 +55,60 @@ struct Surface {
   std::optional<float> progress;
 };
 
-// One thing to draw for a camera: a renderer, or a particle system's quads.
+enum class Kind { Mesh, Line, Trail, Sprite, Particles };
+
+// One thing to draw for a camera: a renderer, a batch of static ones, or a particle system's quads.
 struct Item {
+  Kind kind = Kind::Mesh;
   Renderer* renderer = nullptr;
+  StaticBatch* batch = nullptr;
   ParticleSystem* particles = nullptr;
   const Material* material = nullptr;
   int queue = RenderQueue::Geometry;
   float distance = 0;
+  Bounds bounds;
+  // Meshes: what they draw, where, and with which program and texture.
+  std::shared_ptr<Mesh> mesh;
+  Matrix4x4 model;
+  Surface surface;
+  Gl::Program* program = nullptr;
+  GLuint texture = 0;
+  // The nearest distance of the items that share this one's program, then its texture too, then
+  // its material too.
+  float nearest[3] = {0, 0, 0};
 };
 
-Color ColorOr(const Material& m, Color fallback) { return m.HasProperty("_Color") ? m.color() : fallback; }
-
-Matrix4x4 NormalMatrix(const Matrix4x4& model) {
-  Matrix4x4 n = model.Inverse().Transpose();
-  for (int i = 0; i < 3; ++i) n.At(i, 3) = n.At(3, i) = 0;
-  n.At(3, 3) = 1;
-  return n;
-}
-
-float Determinant3(const Matrix4x4& m) {
-  return m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
-         m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
-         m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+// Opaque items by queue; within a queue by program, texture and material, so each changes as
+// seldom as it can; and those groups, and the items within them, nearest first, so that the depth
+// test spares as much shading as it can.
+void SortByState(std::vector<Item>& items) {
+  std::map<std::tuple<int, const void*>, float> byProgram;
+  std::map<std::tuple<int, const void*, GLuint>, float> byTexture;
+  std::map<std::tuple<int, const void*, GLuint, const void*>, float> byMaterial;
+  auto least = [](auto& map, const auto& key, float d) {
+    auto [it, added] = map.try_emplace(key, d);
+    if (!added) it->second = std::min(it->second, d);
+  };
+  for (const Item& i : items) {
+    least(byProgram, std::tuple(i.queue, static_cast<const void*>(i.program)), i.distance);
+    least(byTexture, std::tuple(i.queue, static_cast<const void*>(i.program), i.texture), i.distance);
+    least(byMaterial,
+          std::tuple(i.queue, static_cast<const void*>(i.program), i.texture, static_cast<const void*>(i.material)),
+          i.distance);
+  }
+  for (Item& i : items) {
+    i.nearest[0] = byProgram[std::tuple(i.queue, static_cast<const void*>(i.program))];
+    i.nearest[1] = byTexture[std::tuple(i.queue, static_cast<const void*>(i.program), i.texture)];
+    i.nearest[2] = byMaterial[std::tuple(i.queue, static_cast<const void*>(i.program), i.texture,
+                                         static_cast<const void*>(i.material))];
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    const auto key = [](const Item& i) {
+      return std::tuple(i.queue, i.nearest[0], static_cast<const void*>(i.program), i.nearest[1], i.texture,
+                        i.nearest[2], static_cast<const void*>(i.material), i.distance);
+    };
+    return key(a) < key(b);
+  });
 }
 
 // Two vertices a point along a line, as a strip facing the camera (or the object's z axis).
@@ -189,6 +226,7 @@ void GlBackend::DrawFrame(RenderSystem& scene) {
   const int width = std::max(screen.width, 1), height = std::max(screen.height, 1);
   EnsureFrame(width, height);
   drawCalls_ = 0;
+  scene.StaticBatches().Update(scene.Renderers());
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
@@ -211,14 +249,45 @@ void GlBackend::DrawFrame(RenderSystem& scene) {
   }
 }
 
+Program& GlBackend::SurfaceProgram(bool lit, int fogMode, bool textured, bool extra) {
+  const std::size_t key =
+      (lit ? 16u : 0u) | (static_cast<std::size_t>(fogMode & 3) << 2) | (textured ? 2u : 0u) | (extra ? 1u : 0u);
+  Program& general = lit ? *lit_ : *unlit_;
+  if (variantFailed_[key]) return general;
+  if (!variants_[key]) {
+    const std::string defines =
+        lit ? fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define LOCAL_LIGHTS {}\n", fogMode,
+                          textured ? 1 : 0, extra ? 1 : 0)
+            : fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define CUT_AT_PROGRESS {}\n", fogMode,
+                          textured ? 1 : 0, extra ? "true" : "false");
+    auto p = std::make_unique<Program>();
+    std::string error;
+    if (!p->Build(lit ? "Standard" : "Unlit", Gl::kSurfaceVertex, lit ? Gl::kLitFragment : Gl::kUnlitFragment, error,
+                  defines)) {
+      // The general program draws the same, only slower.
+      Log::Warning("Render: a variant of the {0} program did not build; the general one draws instead: {1}",
+                   lit ? "Standard" : "Unlit", error);
+      variantFailed_[key] = true;
+      return general;
+    }
+    variants_[key] = std::move(p);
+  }
+  return *variants_[key];
+}
+
 void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const Rect pr = camera.PixelRect();
   const int x = static_cast<int>(std::lround(pr.x)), y = static_cast<int>(std::lround(pr.y));
   const int w = static_cast<int>(std::lround(pr.width)), h = static_cast<int>(std::lround(pr.height));
   if (w <= 0 || h <= 0) return;
   glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
-  glEnable(GL_SCISSOR_TEST);
+  // A camera over the whole frame clears without the scissor, which software GL does per tile
+  // rather than by drawing over every pixel.
+  const bool wholeFrame = x == 0 && y == 0 && w == width_ && h == height_;
+  if (!wholeFrame) {
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   const Color bg = camera.BackgroundColor();
   glClearColor(bg.r, bg.g, bg.b, bg.a);
@@ -241,32 +310,6 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
   const Vector3 eye = camera.transform()->Position();
 
-  std::vector<Item> opaque, transparent;
-  for (Renderer* r : scene.Renderers()) {
-    if (!camera.IsVisible(*r)) continue;
-    Item item;
-    item.renderer = r;
-    const auto& mats = r->sharedMaterials();
-    item.material = mats.empty() ? nullptr : mats[0].get();
-    item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
-    item.distance = (r->bounds().center - eye).SqrMagnitude();
-    (item.queue > RenderQueue::AlphaTest + 50 ? transparent : opaque).push_back(item);
-  }
-  for (ParticleSystem* p : scene.ParticleSystems()) {
-    if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
-    Item item;
-    item.particles = p;
-    item.queue = RenderQueue::Transparent;
-    item.distance = (p->transform()->Position() - eye).SqrMagnitude();
-    transparent.push_back(item);
-  }
-  std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-    return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
-  });
-  std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
-    return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
-  });
-
   // The brightest directional light is the sun; point and spot lights reach what they range over.
   const Light* sun = nullptr;
   std::vector<const Light*> local;
@@ -278,33 +321,13 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     }
   }
   const FogSettings& fog = scene.Settings().fog;
-  for (Program* p : {lit_.get(), unlit_.get()}) {
-    p->Use();
-    p->Set("uViewProjection", viewProjection);
-    p->Set("uCameraPosition", eye);
-    p->Set("uMainTex", 0);
-    p->Set("uFogMode", fog.enabled ? static_cast<int>(fog.mode) : 0);
-    p->Set("uFogColor", fog.color);
-    glUniform3f(p->Uniform("uFogParams"), fog.startDistance, fog.endDistance, fog.density);
-  }
-  lit_->Use();
-  lit_->Set("uAmbient", kAmbient);
-  if (sun) {
-    Color c = sun->GetColor();
-    lit_->Set("uSunDirection", sun->transform()->Forward().Normalized());
-    lit_->Set("uSunColor", Vector3{c.r, c.g, c.b} * sun->Intensity());
-  } else {
-    lit_->Set("uSunDirection", Vector3{0, -1, 0});
-    lit_->Set("uSunColor", Vector3{});
-  }
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glFrontFace(GL_CW);  // meshes wind clockwise seen from the front
-  glCullFace(GL_BACK);
-  glActiveTexture(GL_TEXTURE0);
+  const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
 
   auto surfaceOf = [&](const Material* m) {
+    static const int kColorId = Shader::PropertyToID("_Color");
+    static const int kMainTexId = Shader::PropertyToID("_MainTex");
+    static const int kEmissionId = Shader::PropertyToID("_EmissionColor");
+    static const int kProgressId = Shader::PropertyToID(kProgress);
     Surface s;
     if (!m) return s;
     const std::string& name = m->GetShader()->Name();
@@ -315,50 +338,232 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       s.look = Look::UnlitTexture;
     } else if (name == "Sprites/Default" || name == "Particles/Standard Unlit") {
       s.look = Look::Tinted;
-    } else if (m->HasProperty(kProgress)) {
+    } else if (m->HasProperty(kProgressId)) {
       // A partly drawn line: flat and unlit, cut at its progress along the strip.
       s.look = Look::Tinted;
-      s.progress = m->GetFloat(kProgress);
+      s.progress = m->GetFloat(kProgressId);
     } else {
       s.look = Look::Lit;
       if (name != "Standard" && warnedShaders_.insert(name).second)
         Log::Warning("Render: shader '{0}' has no OpenGL program; drawn as Standard", name);
     }
-    s.color = s.look == Look::UnlitTexture ? Color::White() : ColorOr(*m, Color::White());
-    if (s.look != Look::UnlitColor && m->HasProperty("_MainTex")) s.texture = m->mainTexture();
-    if (s.look == Look::Lit && m->HasProperty("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");
+    s.color = s.look == Look::UnlitTexture ? Color::White()
+              : m->HasProperty(kColorId)   ? m->GetColor(kColorId)
+                                           : Color::White();
+    if (s.look != Look::UnlitColor && m->HasProperty(kMainTexId)) s.texture = m->GetTexture(kMainTexId);
+    if (s.look == Look::Lit && m->HasProperty(kEmissionId)) s.emission = m->GetColor(kEmissionId);
     return s;
   };
-  auto use = [&](const Surface& s, const Matrix4x4& model) -> Program& {
-    Program& p = s.look == Look::Lit ? *lit_ : *unlit_;
-    p.Use();
-    p.Set("uModel", model);
-    p.Set("uNormalMatrix", NormalMatrix(model));
-    p.Set("uColor", s.color);
-    if (&p == unlit_.get()) {
-      p.Set("uCutAtProgress", s.progress ? 1 : 0);
-      p.Set("uProgress", s.progress.value_or(1));
-    }
-    if (s.look == Look::Lit) p.Set("uEmission", s.emission);
-    glBindTexture(GL_TEXTURE_2D, s.texture ? textures_->Get(s.texture) : textures_->White());
-    return p;
-  };
-  auto setLocalLights = [&](const Bounds& bounds) {
-    int n = 0;
+  // The local lights whose range reaches a box, up to the program's limit; true when more reach.
+  std::vector<const Light*> reaching;
+  auto lightsReaching = [&](const Bounds& bounds) {
+    reaching.clear();
     for (const Light* l : local) {
-      if (n == Gl::kMaxLights) break;
       Vector3 pos = l->transform()->Position();
       if ((pos - bounds.center).Magnitude() - bounds.extents.Magnitude() > l->Range()) continue;
-      Color c = l->GetColor();
-      float cone = l->Type() == LightType::Spot ? std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad) : -2.0f;
-      Vector3 dir = l->transform()->Forward().Normalized();
-      const float k = l->Intensity();
-      glUniform4f(lit_->Uniform(kLightPosition[n]), pos.x, pos.y, pos.z, l->Range());
-      glUniform4f(lit_->Uniform(kLightColor[n]), c.r * k, c.g * k, c.b * k, cone);
-      glUniform3f(lit_->Uniform(kLightDirection[n]), dir.x, dir.y, dir.z);
-      ++n;
+      if (static_cast<int>(reaching.size()) == Gl::kMaxLights) return true;
+      reaching.push_back(l);
     }
-    lit_->Set("uLightCount", n);
+    return false;
+  };
+  // The program and texture a surface draws with (lit ones with the lights in `reaching`).
+  auto programFor = [&](const Surface& s, Program*& program, GLuint& texture) {
+    const bool lit = s.look == Look::Lit;
+    texture = s.texture ? textures_->Get(s.texture) : textures_->White();
+    program =
+        &SurfaceProgram(lit, fogMode, texture != textures_->White(), lit ? !reaching.empty() : s.progress.has_value());
+  };
+
+  std::vector<Item> opaque, transparent;
+  StaticBatcher& batcher = scene.StaticBatches();
+  std::vector<StaticBatch*> batches;
+  // Members of batches that reach past a cull distance, or that more lights reach than a draw
+  // takes: drawn one by one, as they would be on their own.
+  std::vector<Renderer*> loose;
+  batcher.CollectVisible(camera, batches, loose);
+  // True when more local lights reach the item than its draw takes.
+  auto addMesh = [&](Item& item) {
+    item.surface = surfaceOf(item.material);
+    reaching.clear();
+    const bool crowded = item.surface.look == Look::Lit && lightsReaching(item.bounds);
+    programFor(item.surface, item.program, item.texture);
+    return crowded;
+  };
+  for (StaticBatch* b : batches) {
+    batcher.Prepare(*b);
+    Item item;
+    item.batch = b;
+    item.material = b->material.get();
+    item.queue = item.material->renderQueue();
+    item.distance = (b->bounds.center - eye).SqrMagnitude();
+    item.mesh = b->mesh;
+    item.model = b->model;
+    item.bounds = b->bounds;
+    if (addMesh(item) && b->members.size() > 1)
+      loose.insert(loose.end(), b->members.begin(), b->members.end());
+    else
+      opaque.push_back(std::move(item));
+  }
+  auto addRenderer = [&](Renderer* r) {
+    if (!camera.IsVisible(*r)) return;
+    Item item;
+    item.renderer = r;
+    const auto& mats = r->sharedMaterials();
+    item.material = mats.empty() ? nullptr : mats[0].get();
+    item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
+    item.bounds = r->bounds();
+    item.distance = (item.bounds.center - eye).SqrMagnitude();
+    if (dynamic_cast<LineRenderer*>(r)) {
+      item.kind = Kind::Line;
+    } else if (dynamic_cast<TrailRenderer*>(r)) {
+      item.kind = Kind::Trail;
+    } else if (dynamic_cast<SpriteRenderer*>(r)) {
+      item.kind = Kind::Sprite;
+    } else {
+      item.model = r->transform()->LocalToWorldMatrix();
+      if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+        // No skinning: the mesh rides rigidly on its root bone.
+        item.mesh = skinned->sharedMesh();
+        if (Transform* root = skinned->RootBone()) item.model = root->LocalToWorldMatrix();
+      } else if (auto* filter = r->GetComponent<MeshFilter>()) {
+        item.mesh = filter->sharedMesh();
+      }
+      if (!item.mesh || item.mesh->TriangleCount() == 0) return;
+      addMesh(item);
+    }
+    (item.queue > RenderQueue::LastOpaque ? transparent : opaque).push_back(std::move(item));
+  };
+  for (Renderer* r : scene.Renderers())
+    if (!batcher.IsBatched(*r)) addRenderer(r);
+  for (Renderer* r : loose) addRenderer(r);
+  for (ParticleSystem* p : scene.ParticleSystems()) {
+    if (p->ParticleCount() == 0 || !camera.CullingMask().Contains(p->gameObject()->Layer())) continue;
+    Item item;
+    item.kind = Kind::Particles;
+    item.particles = p;
+    item.queue = RenderQueue::Transparent;
+    item.distance = (p->transform()->Position() - eye).SqrMagnitude();
+    transparent.push_back(std::move(item));
+  }
+  SortByState(opaque);
+  std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
+  });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+
+  // What this pass has bound and set, so a draw sends only what differs from the one before.
+  struct ProgramState {
+    Program* program = nullptr;
+    bool hasUniforms = false;
+    Color color, emission;
+    float progress = 0;
+    int cut = 0;
+    bool hasModel = false;
+    Matrix4x4 model;
+    std::vector<const Light*> lights;
+    bool hasLights = false;
+  };
+  std::vector<ProgramState> programs;
+  Program* current = nullptr;
+  GLuint boundTexture = 0;
+  bool textureKnown = false;
+  std::optional<bool> culling;
+  GLenum frontFace = 0;
+  auto cullFaces = [&](bool on, bool mirrored) {
+    if (culling != on) {
+      on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+      culling = on;
+    }
+    const GLenum face = mirrored ? GL_CCW : GL_CW;  // meshes wind clockwise seen from the front
+    if (on && face != frontFace) {
+      glFrontFace(face);
+      frontFace = face;
+    }
+  };
+  auto stateOf = [&](Program& p, bool lit) -> ProgramState& {
+    for (ProgramState& s : programs)
+      if (s.program == &p) return s;
+    // First use in this pass: the camera's and the scene's uniforms.
+    ProgramState& s = programs.emplace_back();
+    s.program = &p;
+    p.Use();
+    current = &p;
+    p.Set("uViewProjection", viewProjection);
+    p.Set("uCameraPosition", eye);
+    p.Set("uMainTex", 0);
+    p.Set("uFogMode", fogMode);
+    p.Set("uFogColor", fog.color);
+    glUniform3f(p.Uniform("uFogParams"), fog.startDistance, fog.endDistance, fog.density);
+    if (lit) {
+      p.Set("uAmbient", kAmbient);
+      if (sun) {
+        Color c = sun->GetColor();
+        p.Set("uSunDirection", sun->transform()->Forward().Normalized());
+        p.Set("uSunColor", Vector3{c.r, c.g, c.b} * sun->Intensity());
+      } else {
+        p.Set("uSunDirection", Vector3{0, -1, 0});
+        p.Set("uSunColor", Vector3{});
+      }
+    }
+    return s;
+  };
+  // Binds the program and texture for the surface (lit ones with the lights in `reaching`) and
+  // sends what differs from what the program holds.
+  auto use = [&](const Surface& s, const Matrix4x4& model, Program& p, GLuint texture) {
+    const bool lit = s.look == Look::Lit;
+    ProgramState& st = stateOf(p, lit);
+    if (current != &p) {
+      p.Use();
+      current = &p;
+    }
+    if (!st.hasModel || std::memcmp(&st.model, &model, sizeof model) != 0) {
+      p.Set("uModel", model);
+      p.Set("uNormalMatrix", NormalMatrix(model));
+      st.model = model;
+      st.hasModel = true;
+    }
+    const int cut = s.progress ? 1 : 0;
+    const float progress = s.progress.value_or(1);
+    if (!st.hasUniforms || !(st.color == s.color) || !(st.emission == s.emission) || st.cut != cut ||
+        st.progress != progress) {
+      p.Set("uColor", s.color);
+      if (lit) {
+        p.Set("uEmission", s.emission);
+      } else {
+        p.Set("uCutAtProgress", cut);
+        p.Set("uProgress", progress);
+      }
+      st.color = s.color;
+      st.emission = s.emission;
+      st.cut = cut;
+      st.progress = progress;
+      st.hasUniforms = true;
+    }
+    if (lit && (!st.hasLights || st.lights != reaching)) {
+      for (std::size_t n = 0; n < reaching.size(); ++n) {
+        const Light* l = reaching[n];
+        Vector3 pos = l->transform()->Position();
+        Color c = l->GetColor();
+        float cone = l->Type() == LightType::Spot ? std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad) : -2.0f;
+        Vector3 dir = l->transform()->Forward().Normalized();
+        const float k = l->Intensity();
+        glUniform4f(p.Uniform(kLightPosition[n]), pos.x, pos.y, pos.z, l->Range());
+        glUniform4f(p.Uniform(kLightColor[n]), c.r * k, c.g * k, c.b * k, cone);
+        glUniform3f(p.Uniform(kLightDirection[n]), dir.x, dir.y, dir.z);
+      }
+      p.Set("uLightCount", static_cast<int>(reaching.size()));
+      st.lights = reaching;
+      st.hasLights = true;
+    }
+    if (!textureKnown || boundTexture != texture) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      boundTexture = texture;
+      textureKnown = true;
+    }
   };
 
   std::vector<Vertex> stream;
@@ -366,93 +571,94 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     if (stream.empty()) return;
     Surface unlit = s;
     if (unlit.look == Look::Lit) unlit.look = Look::Tinted;  // flat strips and quads are not lit here
-    glDisable(GL_CULL_FACE);
-    use(unlit, model);
+    cullFaces(false, false);
+    reaching.clear();
+    Program* program = nullptr;
+    GLuint texture = 0;
+    programFor(unlit, program, texture);
+    use(unlit, model, *program, texture);
     stream_->Upload(stream);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
     ++drawCalls_;
     stream.clear();
   };
+  auto strip = [&](const Item& item) {
+    return item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
+  };
 
   auto draw = [&](const Item& item) {
-    if (ParticleSystem* ps = item.particles) {
-      const Vector3 right = camera.transform()->Right(), up = camera.transform()->Up();
-      for (const Particle& p : ps->Particles()) {
-        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-        Vertex a = Gl::MakeVertex(p.position - r - u, {0, 0}, p.color);
-        Vertex b = Gl::MakeVertex(p.position - r + u, {0, 1}, p.color);
-        Vertex c = Gl::MakeVertex(p.position + r + u, {1, 1}, p.color);
-        Vertex d = Gl::MakeVertex(p.position + r - u, {1, 0}, p.color);
-        stream.insert(stream.end(), {a, b, c, a, c, d});
+    switch (item.kind) {
+      case Kind::Mesh: {
+        const Gl::GpuMesh& gpu = meshes_->Get(item.mesh);
+        cullFaces(true, MirrorsFaces(item.model));  // a mirroring scale turns faces round
+        reaching.clear();
+        if (item.surface.look == Look::Lit) lightsReaching(item.bounds);
+        use(item.surface, item.model, *item.program, item.texture);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+        return;
       }
-      Surface s;
-      s.look = Look::Tinted;
-      s.color = Color::White();
-      drawStream(s, Matrix4x4::Identity());
-      return;
-    }
-    Renderer* r = item.renderer;
-    if (auto* line = dynamic_cast<LineRenderer*>(r)) {
-      std::vector<Vector3> points;
-      for (int i = 0; i < line->PositionCount(); ++i) points.push_back(line->WorldPosition(i));
-      if (line->Loop() && !points.empty()) points.push_back(points.front());
-      AddStrip(stream, points, *line, false, eye, line->transform());
-      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
-      drawStream(s, Matrix4x4::Identity());
-      return;
-    }
-    if (auto* trail = dynamic_cast<TrailRenderer*>(r)) {
-      std::vector<Vector3> points;
-      for (int i = 0; i < trail->PositionCount(); ++i) points.push_back(trail->GetPosition(i));
-      AddStrip(stream, points, *trail, true, eye, trail->transform());
-      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
-      drawStream(s, Matrix4x4::Identity());
-      return;
-    }
-    if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
-      const auto& sp = sprite->sprite();
-      if (!sp) return;
-      Rect rect = sp->GetRect();
-      const float ppu = sp->PixelsPerUnit() > 0 ? sp->PixelsPerUnit() : 100;
-      const float sw = rect.width / ppu, sh = rect.height / ppu;
-      float x0 = -sp->Pivot().x * sw, x1 = x0 + sw, y0 = -sp->Pivot().y * sh, y1 = y0 + sh;
-      if (sprite->FlipX()) std::swap(x0, x1);
-      if (sprite->FlipY()) std::swap(y0, y1);
-      Rect uv(0, 0, 1, 1);
-      if (const auto& tex = sp->GetTexture(); tex && tex->Width() > 0 && tex->Height() > 0) {
-        const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
-        uv = Rect(rect.x / tw, rect.y / th, rect.width / tw, rect.height / th);
+      case Kind::Particles: {
+        const Vector3 right = camera.transform()->Right(), up = camera.transform()->Up();
+        for (const Particle& p : item.particles->Particles()) {
+          Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+          Vertex a = Gl::MakeVertex(p.position - r - u, {0, 0}, p.color);
+          Vertex b = Gl::MakeVertex(p.position - r + u, {0, 1}, p.color);
+          Vertex c = Gl::MakeVertex(p.position + r + u, {1, 1}, p.color);
+          Vertex d = Gl::MakeVertex(p.position + r - u, {1, 0}, p.color);
+          stream.insert(stream.end(), {a, b, c, a, c, d});
+        }
+        Surface s;
+        s.look = Look::Tinted;
+        s.color = Color::White();
+        drawStream(s, Matrix4x4::Identity());
+        return;
       }
-      const Color c = sprite->GetColor();
-      Vertex a = Gl::MakeVertex({x0, y0, 0}, {uv.XMin(), uv.YMin()}, c);
-      Vertex b = Gl::MakeVertex({x0, y1, 0}, {uv.XMin(), uv.YMax()}, c);
-      Vertex cc = Gl::MakeVertex({x1, y1, 0}, {uv.XMax(), uv.YMax()}, c);
-      Vertex d = Gl::MakeVertex({x1, y0, 0}, {uv.XMax(), uv.YMin()}, c);
-      stream.insert(stream.end(), {a, b, cc, a, cc, d});
-      Surface s = item.material ? surfaceOf(item.material) : Surface{Look::Tinted, Color::White(), nullptr};
-      s.texture = sp->GetTexture();
-      drawStream(s, sprite->transform()->LocalToWorldMatrix());
-      return;
+      case Kind::Line: {
+        auto* line = static_cast<LineRenderer*>(item.renderer);
+        std::vector<Vector3> points;
+        for (int i = 0; i < line->PositionCount(); ++i) points.push_back(line->WorldPosition(i));
+        if (line->Loop() && !points.empty()) points.push_back(points.front());
+        AddStrip(stream, points, *line, false, eye, line->transform());
+        drawStream(strip(item), Matrix4x4::Identity());
+        return;
+      }
+      case Kind::Trail: {
+        auto* trail = static_cast<TrailRenderer*>(item.renderer);
+        std::vector<Vector3> points;
+        for (int i = 0; i < trail->PositionCount(); ++i) points.push_back(trail->GetPosition(i));
+        AddStrip(stream, points, *trail, true, eye, trail->transform());
+        drawStream(strip(item), Matrix4x4::Identity());
+        return;
+      }
+      case Kind::Sprite: {
+        auto* sprite = static_cast<SpriteRenderer*>(item.renderer);
+        const auto& sp = sprite->sprite();
+        if (!sp) return;
+        Rect rect = sp->GetRect();
+        const float ppu = sp->PixelsPerUnit() > 0 ? sp->PixelsPerUnit() : 100;
+        const float sw = rect.width / ppu, sh = rect.height / ppu;
+        float x0 = -sp->Pivot().x * sw, x1 = x0 + sw, y0 = -sp->Pivot().y * sh, y1 = y0 + sh;
+        if (sprite->FlipX()) std::swap(x0, x1);
+        if (sprite->FlipY()) std::swap(y0, y1);
+        Rect uv(0, 0, 1, 1);
+        if (const auto& tex = sp->GetTexture(); tex && tex->Width() > 0 && tex->Height() > 0) {
+          const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+          uv = Rect(rect.x / tw, rect.y / th, rect.width / tw, rect.height / th);
+        }
+        const Color c = sprite->GetColor();
+        Vertex a = Gl::MakeVertex({x0, y0, 0}, {uv.XMin(), uv.YMin()}, c);
+        Vertex b = Gl::MakeVertex({x0, y1, 0}, {uv.XMin(), uv.YMax()}, c);
+        Vertex cc = Gl::MakeVertex({x1, y1, 0}, {uv.XMax(), uv.YMax()}, c);
+        Vertex d = Gl::MakeVertex({x1, y0, 0}, {uv.XMax(), uv.YMin()}, c);
+        stream.insert(stream.end(), {a, b, cc, a, cc, d});
+        Surface s = strip(item);
+        s.texture = sp->GetTexture();
+        drawStream(s, sprite->transform()->LocalToWorldMatrix());
+        return;
+      }
     }
-    std::shared_ptr<Mesh> mesh;
-    Matrix4x4 model = r->transform()->LocalToWorldMatrix();
-    if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-      // No skinning: the mesh rides rigidly on its root bone.
-      mesh = skinned->sharedMesh();
-      if (Transform* root = skinned->RootBone()) model = root->LocalToWorldMatrix();
-    } else if (auto* filter = r->GetComponent<MeshFilter>()) {
-      mesh = filter->sharedMesh();
-    }
-    if (!mesh || mesh->TriangleCount() == 0) return;
-    const Gl::GpuMesh& gpu = meshes_->Get(mesh);
-    Surface s = surfaceOf(item.material);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(Determinant3(model) < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns faces round
-    use(s, model);
-    if (s.look == Look::Lit) setLocalLights(r->bounds());
-    glBindVertexArray(gpu.vao);
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
   };
 
   glDisable(GL_BLEND);
@@ -463,6 +669,9 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     DrawSky(camera, sky, scene);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // The sky leaves its own program bound and faces unculled.
+    current = nullptr;
+    culling.reset();
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -2,6 +2,7 @@
 // The desktop renderer on OpenGL 3.3 core: draws the world's render state camera by camera, then
 // the screen-space canvases and the immediate-mode GUI, into an off-screen frame that is shown in
 // the window and kept for ReadFrame. Needs a current GL context (DesktopWindow makes one).
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,11 +44,18 @@ class GlBackend final : public RenderBackend {
   struct Frame;
   void EnsureFrame(int width, int height);
   void DrawCamera(RenderSystem& scene, Camera& camera);
+  // The lit or unlit program with the fog mode and texturing fixed, and the local lights (lit) or
+  // the cut at a progress (unlit) on or off; built on first use.
+  Gl::Program& SurfaceProgram(bool lit, int fogMode, bool textured, bool extra);
   void DrawSky(const Camera& camera, const Material* sky, RenderSystem& scene);
   void DrawGui(World& world);
   void Present();
 
+  // The general surface programs read every feature from uniforms (the interface draws with the
+  // unlit one); the world's draws use the variants.
   std::unique_ptr<Gl::Program> lit_, unlit_, sky_;
+  std::array<std::unique_ptr<Gl::Program>, 32> variants_;
+  std::array<bool, 32> variantFailed_{};
   std::unique_ptr<Gl::MeshCache> meshes_;
   std::unique_ptr<Gl::TextureCache> textures_;
   std::unique_ptr<Gl::StreamBuffer> stream_;

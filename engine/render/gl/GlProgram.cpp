@@ -41,8 +41,17 @@ Program::~Program() {
   if (id_) glDeleteProgram(id_);
 }
 
-bool Program::Build(std::string_view name, const char* vertex, const char* fragment, std::string& error) {
+bool Program::Build(std::string_view name, const char* vertex, const char* fragment, std::string& error,
+                    std::string_view defines) {
   std::string why;
+  // The defines go after the version line, which must come first.
+  std::string withDefines;
+  if (!defines.empty()) {
+    withDefines = fragment;
+    const std::size_t line = withDefines.find('\n');
+    withDefines.insert(line == std::string::npos ? withDefines.size() : line + 1, defines);
+    fragment = withDefines.c_str();
+  }
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, why);
   GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragment, why) : 0;
   if (!vs || !fs) {
@@ -70,7 +79,7 @@ bool Program::Build(std::string_view name, const char* vertex, const char* fragm
 }
 
 GLint Program::Uniform(const char* name) {
-  auto it = uniforms_.find(name);
+  auto it = uniforms_.find(std::string_view(name));
   if (it != uniforms_.end()) return it->second;
   GLint loc = glGetUniformLocation(id_, name);
   uniforms_.emplace(name, loc);
@@ -99,27 +108,46 @@ void main() {
 }
 )";
 
-// Fog as RenderSettings::FogVisibility works it out, by the distance from the camera.
+// Fog as RenderSettings::FogVisibility works it out, by the distance from the camera. A program
+// built with FOG_MODE defined has that mode fixed and the others compiled out; without it the
+// mode is read from uFogMode.
 #define VANTAGE_FOG_GLSL                                                \
   "uniform int uFogMode;\n"                                             \
   "uniform vec4 uFogColor;\n"                                           \
   "uniform vec3 uFogParams;\n" /* start, end, density */                \
   "uniform vec3 uCameraPosition;\n"                                     \
+  "#ifndef FOG_MODE\n"                                                  \
+  "#define FOG_MODE uFogMode\n"                                         \
+  "#endif\n"                                                            \
   "vec3 applyFog(vec3 c) {\n"                                           \
-  "  if (uFogMode == 0) return c;\n"                                    \
+  "  if (FOG_MODE == 0) return c;\n"                                    \
   "  float d = length(vWorld - uCameraPosition);\n"                     \
   "  float v = 1.0;\n"                                                  \
-  "  if (uFogMode == 1) {\n"                                            \
+  "  if (FOG_MODE == 1) {\n"                                            \
   "    float span = uFogParams.y - uFogParams.x;\n"                     \
   "    v = span <= 0.0 ? (d < uFogParams.y ? 1.0 : 0.0)\n"              \
   "                    : clamp((uFogParams.y - d) / span, 0.0, 1.0);\n" \
-  "  } else if (uFogMode == 2) {\n"                                     \
+  "  } else if (FOG_MODE == 2) {\n"                                     \
   "    v = clamp(exp(-uFogParams.z * d), 0.0, 1.0);\n"                  \
   "  } else {\n"                                                        \
   "    float x = uFogParams.z * d;\n"                                   \
   "    v = clamp(exp(-x * x), 0.0, 1.0);\n"                             \
   "  }\n"                                                               \
   "  return mix(uFogColor.rgb, c, v);\n"                                \
+  "}\n"
+
+// The main texture, or (built with TEXTURED 0, for a material without one) the white it would
+// sample, without the sampling.
+#define VANTAGE_TEXTURE_GLSL           \
+  "#ifndef TEXTURED\n"                 \
+  "#define TEXTURED 1\n"               \
+  "#endif\n"                           \
+  "vec4 mainTexture() {\n"             \
+  "#if TEXTURED\n"                     \
+  "  return texture(uMainTex, vUv);\n" \
+  "#else\n"                            \
+  "  return vec4(1.0);\n"              \
+  "#endif\n"                           \
   "}\n"
 
 const char* const kLitFragment =
@@ -138,11 +166,15 @@ const char* const kLitFragment =
     "uniform int uLightCount;\n"
     "uniform vec4 uLightPosition[8];\n" /* xyz, range */
     "uniform vec4 uLightColor[8];\n"    /* rgb times intensity, spot cosine (or -2 for a point) */
-    "uniform vec3 uLightDirection[8];\n" VANTAGE_FOG_GLSL
+    "uniform vec3 uLightDirection[8];\n" VANTAGE_FOG_GLSL VANTAGE_TEXTURE_GLSL
+    "#ifndef LOCAL_LIGHTS\n"
+    "#define LOCAL_LIGHTS 1\n"
+    "#endif\n"
     "void main() {\n"
-    "  vec4 base = uColor * texture(uMainTex, vUv) * vColor;\n"
+    "  vec4 base = uColor * mainTexture() * vColor;\n"
     "  vec3 n = normalize(vNormal);\n"
     "  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);\n"
+    "#if LOCAL_LIGHTS\n"
     "  for (int i = 0; i < uLightCount; ++i) {\n"
     "    vec3 toLight = uLightPosition[i].xyz - vWorld;\n"
     "    float d = length(toLight);\n"
@@ -156,6 +188,7 @@ const char* const kLitFragment =
     "    }\n"
     "    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;\n"
     "  }\n"
+    "#endif\n"
     "  fragColor = vec4(applyFog(base.rgb * light + uEmission.rgb), base.a);\n"
     "}\n";
 
@@ -169,14 +202,18 @@ const char* const kUnlitFragment =
     "uniform vec4 uColor;\n"
     "uniform int uCutAtProgress;\n" /* 0 (unset) draws whole */
     "uniform float uProgress;\n"    /* else the drawn share of a strip along its u */
-    "uniform sampler2D uMainTex;\n" VANTAGE_FOG_GLSL
+    "uniform sampler2D uMainTex;\n" VANTAGE_FOG_GLSL VANTAGE_TEXTURE_GLSL
+    "#ifndef CUT_AT_PROGRESS\n"
+    "#define CUT_AT_PROGRESS (uCutAtProgress != 0)\n"
+    "#endif\n"
     "void main() {\n"
-    "  if (uCutAtProgress != 0 && vUv.x > uProgress) discard;\n"
-    "  vec4 base = uColor * texture(uMainTex, vUv) * vColor;\n"
+    "  if (CUT_AT_PROGRESS && vUv.x > uProgress) discard;\n"
+    "  vec4 base = uColor * mainTexture() * vColor;\n"
     "  fragColor = vec4(applyFog(base.rgb), base.a);\n"
     "}\n";
 
 #undef VANTAGE_FOG_GLSL
+#undef VANTAGE_TEXTURE_GLSL
 
 const char* const kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;

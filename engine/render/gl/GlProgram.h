@@ -21,8 +21,10 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // False with the compiler's or linker's log.
-  bool Build(std::string_view name, const char* vertex, const char* fragment, std::string& error);
+  // False with the compiler's or linker's log. The defines (whole "#define" lines) go at the head
+  // of the fragment stage, just after its version line.
+  bool Build(std::string_view name, const char* vertex, const char* fragment, std::string& error,
+             std::string_view defines = {});
   void Use() const { glUseProgram(id_); }
   GLint Uniform(const char* name);
 
@@ -33,11 +35,20 @@ class Program {
   void Set(const char* name, const Matrix4x4& m) { glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, &m.m[0][0]); }
 
  private:
+  // Looked up by the caller's text without making a string of it.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   GLuint id_ = 0;
-  std::unordered_map<std::string, GLint> uniforms_;
+  std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> uniforms_;
 };
 
 // Lit ("Standard"): per pixel, one directional light and up to kMaxLights point or spot lights.
+// Both surface programs take defines that fix a feature when built, so a draw that does not need
+// it does not pay for it per pixel: FOG_MODE (0 none, else the FogMode), TEXTURED (0: no main
+// texture, white), LOCAL_LIGHTS (lit, 0: no point or spot lights), CUT_AT_PROGRESS (unlit, false:
+// strips drawn whole). Without them each is read from its uniform.
 inline constexpr int kMaxLights = 8;
 extern const char* const kSurfaceVertex;
 extern const char* const kLitFragment;
