@@ -65,7 +65,6 @@ bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1)
   return !st || !st->world || st->world->CollidersMayInteract(*c0, *c1);
 }
 
-constexpr int kStaticFlags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 constexpr int kFollowerFlags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 
@@ -134,11 +133,14 @@ WorldImpl::~WorldImpl() {
     ColliderState* st = PhysicsAccess::State(*c);
     if (st && st->object) dynamics.removeCollisionObject(st->object.get());
   }
+  for (auto& [key, group] : groups)
+    if (group->inWorld) dynamics.removeCollisionObject(group->object.get());
   for (Rigidbody* b : bodies)
     if (BodyState* bs = PhysicsAccess::State(*b)) dynamics.removeRigidBody(bs->body.get());
   for (Rigidbody* b : bodies) PhysicsAccess::Slot(*b).reset();
   for (Collider* c : colliders)
     if (c) PhysicsAccess::Slot(*c).reset();
+  groups.clear();
 }
 
 // ---- registration -------------------------------------------------------------------------------
@@ -151,6 +153,7 @@ void WorldImpl::AddCollider(Collider& c) {
   st->gameObject = c.gameObject();
   st->transform = c.transform();
   st->index = colliders.size();
+  st->stepIndex = colliderStates.size();
   st->layer = c.gameObject()->Layer();
   st->parent = c.transform()->Parent();
   st->root = c.transform()->Root();
@@ -183,8 +186,9 @@ void WorldImpl::RemoveCollider(Collider& c) {
   if (st->isWheel) std::erase(wheels, static_cast<WheelCollider*>(&c));
   if (st->inDirtyList) std::erase(dirtyColliders, &c);
   colliders[st->index] = nullptr;
-  colliderStates[st->index] = nullptr;
+  colliderStates[st->stepIndex] = nullptr;
   collidersHaveHoles = true;
+  statesHaveHoles = true;
   for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();)
     it = (it->first == id || it->second == id) ? ignoredPairs.erase(it) : std::next(it);
   st.reset();
@@ -336,14 +340,18 @@ void WorldImpl::DropJointsOf(const Rigidbody& b) {
 // ---- structure ----------------------------------------------------------------------------------
 
 void WorldImpl::Flush() {
-  if (!collidersHaveHoles && !attachmentsDirty && dirtyColliders.empty() && !bodiesDirty && !jointsDirty &&
-      !bodyOrderDirty)
+  if (!collidersHaveHoles && !statesHaveHoles && !attachmentsDirty && dirtyColliders.empty() && dirtyGroups.empty() &&
+      !bodiesDirty && !jointsDirty && !bodyOrderDirty)
     return;
   if (collidersHaveHoles) {
     std::erase(colliders, nullptr);
-    std::erase(colliderStates, nullptr);
     for (std::size_t i = 0; i < colliders.size(); ++i) PhysicsAccess::State(*colliders[i])->index = i;
     collidersHaveHoles = false;
+  }
+  if (statesHaveHoles) {
+    std::erase(colliderStates, nullptr);
+    for (std::size_t i = 0; i < colliderStates.size(); ++i) colliderStates[i]->stepIndex = i;
+    statesHaveHoles = false;
   }
   if (attachmentsDirty) ResolveAttachments();
   while (!dirtyColliders.empty()) {
@@ -356,6 +364,7 @@ void WorldImpl::Flush() {
       RebuildCollider(*c);
     }
   }
+  FinishGroups();
   bodiesDirty = false;
   for (Rigidbody* b : bodies) {
     BodyState* bs = PhysicsAccess::State(*b);
@@ -411,6 +420,9 @@ void WorldImpl::Detach(Collider& c, bool wake) {
       break;
     case ColliderState::Mode::Shapeless:
       if (bs) std::erase(bs->attached, &c);
+      break;
+    case ColliderState::Mode::Merged:
+      LeaveGroup(c, wake);
       break;
     case ColliderState::Mode::Detached:
       break;
@@ -517,6 +529,13 @@ void WorldImpl::Attach(Collider& c, Rigidbody* body, ColliderState::Mode want) {
   switch (want) {
     case Mode::Static:
     case Mode::Follower: {
+      if (want == Mode::Static && MayMerge(*st, frame)) {
+        JoinGroup(c, frame);
+        btVector3 mn, mx;
+        st->shape->getAabb(frame, mn, mx);
+        WakeAround(mn, mx);
+        break;
+      }
       st->object = std::make_unique<btCollisionObject>();
       st->object->setCollisionShape(st->shape.get());
       st->actor.kind = want == Mode::Static ? Actor::Kind::Static : Actor::Kind::Follower;
@@ -550,6 +569,7 @@ void WorldImpl::Attach(Collider& c, Rigidbody* body, ColliderState::Mode want) {
     case Mode::Shapeless:
       bs->attached.push_back(&c);
       break;
+    case Mode::Merged:  // chosen above, from Static
     case Mode::Detached:
       break;
   }
@@ -770,6 +790,7 @@ void WorldImpl::SyncPlacements() {
       MarkDirty(*c);
     }
   }
+  WatchMerged();
   Flush();
   for (Rigidbody* b : bodies) SyncBody(*b);
   for (std::size_t i = 0; i < colliderStates.size(); ++i) {
@@ -778,6 +799,59 @@ void WorldImpl::SyncPlacements() {
     if (!st || (st->placedVersion != 0 && st->placedVersion == st->checkedVersion)) continue;
     SyncCollider(*st->owner);
   }
+}
+
+void WorldImpl::WatchMerged() {
+  // Two loads per collider, from an array of their own: this is the whole per-step cost of a merged
+  // static that stands still.
+  thread_local std::vector<std::size_t> changed;
+  changed.clear();
+  for (std::size_t i = 0; i < mergedWatch.size(); ++i) {
+    const MergedWatch& w = mergedWatch[i];
+    if (w.transform->WorldVersion() != w.version || w.gameObject->Layer() != w.layer) changed.push_back(i);
+  }
+  // Back to front, so a collider changing groups (the last entry takes its place) moves none still to do.
+  for (auto it = changed.rbegin(); it != changed.rend(); ++it) MergedChanged(mergedWatch[*it]);
+}
+
+void WorldImpl::MergedChanged(MergedWatch& w) {
+  ColliderState* st = w.state;
+  Collider& c = *st->owner;
+  const bool newLayer = w.gameObject->Layer() != w.layer;
+  Transform* t = st->transform;
+  if (t->WorldVersion() != w.version) {
+    w.version = t->WorldVersion();
+    Transform* parent = t->Parent();
+    if (parent != st->parent || (parent && t->Root() != st->root)) {
+      st->parent = parent;
+      st->root = t->Root();
+      attachmentsDirty = true;
+      bodyOrderDirty = true;
+    }
+    Vector3 scale = t->LossyScale();
+    if (!Exactly(scale, st->scale)) {
+      st->scale = scale;
+      MarkDirty(c);
+    }
+    Vector3 p = t->Position();
+    Quaternion q = t->Rotation();
+    if (!Exactly(p, st->srcPosition) || !Exactly(q, st->srcRotation)) {
+      st->srcPosition = p;
+      st->srcRotation = q;
+      // Moved: it leaves its group for good and goes on as an object of its own, which the flush
+      // places where it stands now.
+      if (!SamePose(FrameFrom(p, q, st->desc), st->placed)) {
+        st->moves = true;
+        MarkDirty(c);
+      }
+    }
+  }
+  // A rebuild reads the layer anew; otherwise it changes groups in place, as a collider of its own
+  // would only be filtered anew: no one around is woken.
+  if (!newLayer || st->inDirtyList) return;
+  LeaveGroup(c, false);
+  st->layer = st->gameObject->Layer();
+  JoinGroup(c, st->placed);
 }
 
 void WorldImpl::SyncBody(Rigidbody& b) {
@@ -1064,6 +1138,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   }
   for (Collider* c : impl_->colliders)
     if (c && PhysicsAccess::State(*c)->object) impl_->RefreshProxy(PhysicsAccess::State(*c)->object.get());
+  for (auto& [key, group] : impl_->groups) impl_->RefreshProxy(group->object.get());
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -1090,12 +1165,29 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     impl_->ignoredPairs.erase({x, y});
   for (detail::ColliderState* st : {sa, sb}) {
     if (st->object) impl_->RefreshProxy(st->object.get());
+    if (st->group) impl_->RefreshProxy(st->group->object.get());
     if (st->body && st->mode == detail::ColliderState::Mode::Child)
       impl_->RefreshProxy(PhysicsAccess::State(*st->body)->body.get());
   }
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const { return impl_->Ignored(a, b); }
+
+float PhysicsWorld::StaticCellSize() const { return impl_->staticCellSize; }
+
+void PhysicsWorld::SetStaticCells(float size, Vector3 origin) {
+  if (!std::isfinite(size) || size < 0 || !std::isfinite(origin.x) || !std::isfinite(origin.z)) {
+    Log::Error("Physics: refusing static cells of {0} m from ({1}, {2}); the size must be finite and not negative",
+               size, origin.x, origin.z);
+    return;
+  }
+  if (size == impl_->staticCellSize && origin.x == impl_->staticCellOriginX && origin.z == impl_->staticCellOriginZ)
+    return;
+  impl_->staticCellSize = size;
+  impl_->staticCellOriginX = origin.x;
+  impl_->staticCellOriginZ = origin.z;
+  impl_->RegroupStatics();
+}
 
 std::int64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
@@ -1104,5 +1196,9 @@ std::size_t PhysicsWorld::ColliderCount() const {
       std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](Collider* c) { return c; }));
 }
 std::size_t PhysicsWorld::ContactPairCount() const { return impl_->contacts.size(); }
+std::size_t PhysicsWorld::SimulationObjectCount() const {
+  impl_->Flush();
+  return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects());
+}
 
 }  // namespace Engine
