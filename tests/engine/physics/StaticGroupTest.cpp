@@ -134,7 +134,8 @@ TEST(StaticGroups, OverlapsAndNearestPointsNameTheMergedColliders) {
   std::vector<Collider*> want{Block::Collider(block.a), Block::Collider(block.b), Block::Collider(block.c)};
   std::sort(want.begin(), want.end(), [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
   EXPECT_EQ(found, want);
-  EXPECT_EQ(Physics::OverlapSphere({13, 5, 10}, 3, LayerMask::Of(10)), std::vector<Collider*>{Block::Collider(block.c)});
+  EXPECT_EQ(Physics::OverlapSphere({13, 5, 10}, 3, LayerMask::Of(10)),
+            std::vector<Collider*>{Block::Collider(block.c)});
   EXPECT_TRUE(Physics::CheckSphere({18, 5, 10}, 0.5f));
   EXPECT_FALSE(Physics::CheckSphere({18, 5, 10}, 0.5f, LayerMask::Everything(), QueryTriggerInteraction::Ignore));
   Vector3 p = Block::Collider(block.b)->ClosestPoint({8, 5, 0});
@@ -212,7 +213,52 @@ TEST(StaticGroups, ABuildingRemovedFromItsCellLeavesTheRestOfTheCell) {
     w.Steps(60);
     EXPECT_EQ(Count(journal, "Later:CollisionEnter:B"), 1);
     EXPECT_NEAR(later->transform()->Position().y, 10.5f, 0.02f);
+    // B, which took A's place, leaves in turn; C and D stay.
+    c.remove(block.b);
+    w.Steps(60);
+    EXPECT_FALSE(RayOnto(8, hit));
+    for (GameObject* kept : {block.c, block.d}) {
+      ASSERT_TRUE(RayOnto(kept->transform()->Position().x, hit)) << kept->Name();
+      EXPECT_EQ(hit.collider, Block::Collider(kept));
+    }
+    EXPECT_LT(later->transform()->Position().y, 5);
+    EXPECT_NEAR(onC->transform()->Position().y, 10.5f, 0.02f);
   }
+}
+
+TEST(StaticGroups, ARestingContactIsNotHandedToTheColliderThatTakesItsPlaceInTheCell) {
+  // P, Q and R share a cell and a layer; balls sleep on Q and R. P leaves (R moves into its place in
+  // the compound) and S comes (into R's old place). Nothing may report a contact with S, and R's
+  // ball still rests on R.
+  PhysicsTestWorld w;
+  w.physics().SetStaticCells(kCell);
+  GameObject* p = MakeBox({3, 5, 10}, {2, 10, 2}, 0, "P");
+  MakeBox({8, 5, 10}, {2, 10, 2}, 0, "Q");
+  GameObject* r = MakeBox({13, 5, 10}, {2, 10, 2}, 0, "R");
+  std::vector<std::string> journal;
+  GameObject* onQ = DropBall({8, 10.5f, 10}, journal, "BallQ");
+  GameObject* onR = DropBall({13, 10.5f, 10}, journal, "BallR");
+  w.Steps(200);
+  ASSERT_TRUE(onQ->GetComponent<Rigidbody>()->IsSleeping());
+  ASSERT_TRUE(onR->GetComponent<Rigidbody>()->IsSleeping());
+  journal.clear();
+  Destroy(p);
+  w.Steps(1);
+  GameObject* s2 = MakeBox({18, 5, 10}, {2, 10, 2}, 0, "S");
+  auto* onS = s2->AddComponent<ContactRecorder>();
+  onS->journal = &journal;
+  w.Steps(5);
+  onR->GetComponent<Rigidbody>()->WakeUp();
+  w.Steps(5);
+  for (const std::string& e : journal) EXPECT_EQ(e.find(":S"), std::string::npos) << e;
+  EXPECT_TRUE(onS->collisions.empty());
+  EXPECT_EQ(Count(journal, "BallR:CollisionExit:R"), 0);
+  EXPECT_NEAR(onR->transform()->Position().y, 10.5f, 0.02f);
+  RaycastHit hit;
+  ASSERT_TRUE(RayOnto(13, hit, LayerMask::Of(0), QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, onR->GetComponent<SphereCollider>());
+  ASSERT_TRUE(Physics::Raycast({13, 9, 5}, Vector3::Forward(), hit, 20));
+  EXPECT_EQ(hit.collider, r->GetComponent<BoxCollider>());
 }
 
 TEST(StaticGroups, AStaticThatChangesLeavesItsCellAndActsAsChanged) {
@@ -223,7 +269,10 @@ TEST(StaticGroups, AStaticThatChangesLeavesItsCellAndActsAsChanged) {
     std::function<void(GameObject*, GameObject*)> check;
   };
   const Case cases[] = {
-      {"moved", [](GameObject* go) { go->transform()->SetPosition({8, 5, 14}); },
+      {"moved",
+       [](GameObject* go) {
+         go->transform()->SetPosition({8, 5, 14});
+       },
        [](GameObject* go, GameObject* ball) {
          RaycastHit hit;
          EXPECT_FALSE(RayOnto(8, hit, LayerMask::Of(9)));
@@ -231,7 +280,10 @@ TEST(StaticGroups, AStaticThatChangesLeavesItsCellAndActsAsChanged) {
          EXPECT_EQ(hit.collider, Block::Collider(go));
          EXPECT_LT(ball->transform()->Position().y, 5);
        }},
-      {"resized", [](GameObject* go) { Block::Collider(go)->SetSize({2, 4, 2}); },
+      {"resized",
+       [](GameObject* go) {
+         Block::Collider(go)->SetSize({2, 4, 2});
+       },
        [](GameObject* go, GameObject* ball) {
          RaycastHit hit;
          ASSERT_TRUE(RayOnto(8, hit));
@@ -408,4 +460,55 @@ TEST(StaticGroups, ContactListenersFollowComponentsAddedAndRemoved) {
   w.Steps(2);
   EXPECT_EQ(Count(journal, "first:CollisionStay:Ball"), 0);
   EXPECT_GE(Count(journal, "second:CollisionStay:Ball"), 1);
+}
+
+TEST(StaticGroups, ACellThatKeepsChangingStillNamesEveryCollider) {
+  // Boxes on a 6 x 6 grid of 3 m in one cell come and go in random order (destroyed, switched off
+  // and on, moved, made anew); after every change each box there is hit from above, and only it.
+  PhysicsTestWorld w;
+  w.physics().SetStaticCells(kCell);
+  std::mt19937 rng(3);
+  std::vector<GameObject*> slots(36, nullptr);
+  auto at = [](std::size_t i) {
+    return Vector3{1.5f + 3.0f * static_cast<float>(i % 6), 1, 1.5f + 3.0f * static_cast<float>(i / 6)};
+  };
+  auto make = [&](std::size_t i) { slots[i] = MakeBox(at(i), {1, 2, 1}, 0, "Slot" + std::to_string(i)); };
+  for (std::size_t i = 0; i < slots.size(); ++i) make(i);
+  w.Steps(1);
+  for (int round = 0; round < 120; ++round) {
+    const std::size_t i = rng() % slots.size();
+    switch (rng() % 4) {
+      case 0:
+        if (slots[i]) DestroyImmediate(slots[i]);
+        slots[i] = nullptr;
+        make(i);
+        break;
+      case 1:
+        if (slots[i]) {
+          auto* box = slots[i]->GetComponent<BoxCollider>();
+          box->SetEnabled(!box->Enabled());
+        }
+        break;
+      case 2:
+        if (slots[i]) DestroyImmediate(slots[i]);
+        slots[i] = nullptr;
+        break;
+      default:
+        // Moved out of the grid's way and back: it goes on as an object of its own.
+        if (slots[i]) {
+          slots[i]->transform()->SetPosition(at(i) + Vector3{0, 5, 0});
+          w.Steps(1);
+          slots[i]->transform()->SetPosition(at(i));
+        }
+        break;
+    }
+    w.Steps(1);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      RaycastHit hit;
+      const bool present = slots[k] && slots[k]->GetComponent<BoxCollider>()->Enabled();
+      const bool found = Physics::Raycast(at(k) + Vector3{0, 10, 0}, Vector3::Down(), hit, 20);
+      ASSERT_EQ(found, present) << "round " << round << " slot " << k;
+      if (found) ASSERT_EQ(hit.collider, slots[k]->GetComponent<BoxCollider>()) << "round " << round << " slot " << k;
+    }
+  }
 }
