@@ -31,6 +31,20 @@ Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
   return nullptr;
 }
 
+bool IsGroup(const btCollisionObject* o) {
+  const auto* a = static_cast<const Actor*>(o->getUserPointer());
+  return a && a->kind == Actor::Kind::Merged;
+}
+
+// A contact point keeps its place on each side relative to that side's object; on a merged collider
+// that is the cell, which stands at the origin. Stored as it reads back through the collider's own
+// frame, the point refreshes each step exactly as it would on the collider as an object of its own.
+void AsOnItsOwn(const btCollisionObjectWrapper* w, const btVector3& world, btVector3& local) {
+  if (!IsGroup(w->getCollisionObject())) return;
+  const btTransform& frame = w->getWorldTransform();  // the child's
+  local = frame(frame.invXform(world));
+}
+
 // Friction and bounce per contact point, from the materials of the two colliders that touch. Static
 // friction holds while the surfaces barely slide.
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -53,8 +67,18 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   cp.m_combinedFriction = PhysicMaterial::Combine(f0, f1, m0.FrictionCombine(), m1.FrictionCombine());
   cp.m_combinedRestitution =
       PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), m0.BounceCombine(), m1.BounceCombine());
+  AsOnItsOwn(w0, cp.m_positionWorldOnA, cp.m_localPointA);
+  AsOnItsOwn(w1, cp.m_positionWorldOnB, cp.m_localPointB);
   return true;
 }
+
+// The compound children Bullet is about to collide, with the group each belongs to (null for one
+// not merged), for the dispatcher's breaking distance.
+struct ChildPair {
+  const btCollisionShape* shapes[2] = {nullptr, nullptr};
+  const StaticGroup* groups[2] = {nullptr, nullptr};
+};
+thread_local ChildPair currentChildren;
 
 // Pairs of compound children go through the layer matrix and the ignored pairs one by one.
 bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1) {
@@ -62,7 +86,10 @@ bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1)
   auto* c1 = static_cast<Collider*>(s1->getUserPointer());
   if (!c0 || !c1) return true;
   ColliderState* st = PhysicsAccess::State(*c0);
-  return !st || !st->world || st->world->CollidersMayInteract(*c0, *c1);
+  if (!st || !st->world) return true;
+  if (!st->world->CollidersMayInteract(*c0, *c1)) return false;
+  currentChildren = {{s0, s1}, {st->group, PhysicsAccess::State(*c1)->group}};
+  return true;
 }
 
 constexpr int kFollowerFlags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
@@ -79,6 +106,22 @@ int Depth(const Transform* t) {
 }
 
 }  // namespace
+
+btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
+  btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+  if (!IsGroup(b0) && !IsGroup(b1)) return m;
+  auto threshold = [](const btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (IsGroup(o))
+      for (int i = 0; i < 2; ++i)
+        if (currentChildren.groups[i] == static_cast<const Actor*>(o->getUserPointer())->group)
+          shape = currentChildren.shapes[i];
+    return shape->getContactBreakingThreshold(gContactBreakingThreshold);
+  };
+  m->setContactBreakingThreshold(std::min(threshold(b0), threshold(b1)));
+  currentChildren = {};
+  return m;
+}
 
 WorldImpl* CurrentImpl() {
   World* w = World::Current();
@@ -757,7 +800,11 @@ void WorldImpl::ApplyBodyFlags(Rigidbody& b) {
 }
 
 void WorldImpl::RefreshProxy(btCollisionObject* object) {
-  if (object && object->getBroadphaseHandle()) dynamics.refreshBroadphaseProxy(object);
+  if (!object || !object->getBroadphaseHandle()) return;
+  if (IsGroup(object))
+    AddGroupProxy([&] { dynamics.refreshBroadphaseProxy(object); });
+  else
+    dynamics.refreshBroadphaseProxy(object);
 }
 
 // ---- placement ----------------------------------------------------------------------------------
@@ -1181,11 +1228,13 @@ void PhysicsWorld::SetStaticCells(float size, Vector3 origin) {
                size, origin.x, origin.z);
     return;
   }
-  if (size == impl_->staticCellSize && origin.x == impl_->staticCellOriginX && origin.z == impl_->staticCellOriginZ)
-    return;
+  // Origins a whole number of cells apart make the same grid, which keeps its groups.
+  auto corner = [size](float v) { return size > 0 ? v - std::floor(v / size) * size : 0.0f; };
+  const float x = corner(origin.x), z = corner(origin.z);
+  if (size == impl_->staticCellSize && x == impl_->staticCellOriginX && z == impl_->staticCellOriginZ) return;
   impl_->staticCellSize = size;
-  impl_->staticCellOriginX = origin.x;
-  impl_->staticCellOriginZ = origin.z;
+  impl_->staticCellOriginX = x;
+  impl_->staticCellOriginZ = z;
   impl_->RegroupStatics();
 }
 

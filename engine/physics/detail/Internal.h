@@ -233,6 +233,14 @@ struct OverlapFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// Bullet's dispatcher, except that a contact with a merged collider gets the breaking distance it
+// would have with that collider as an object of its own: Bullet takes it from the two objects' outer
+// shapes, and a cell's compound is as large as its cell.
+struct Dispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+};
+
 struct QueryFilter {
   std::uint32_t mask = 0xffffffffu;
   bool triggers = true;
@@ -246,7 +254,7 @@ struct WorldImpl {
   World& world;
   OverlapFilter filter;
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher;
+  Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;
@@ -258,6 +266,7 @@ struct WorldImpl {
   std::vector<MergedWatch> mergedWatch;
   std::map<StaticGroupKey, std::unique_ptr<StaticGroup>> groups;
   std::vector<StaticGroup*> dirtyGroups;
+  int nextGroupId = 0;
   float staticCellSize = 100;
   float staticCellOriginX = 0, staticCellOriginZ = 0;
   std::vector<Rigidbody*> bodies;
@@ -319,6 +328,16 @@ struct WorldImpl {
   void LeaveGroup(Collider& c, bool wake);
   void FinishGroups();
   void RegroupStatics();
+  // Runs `add`, which gives a group's object its broadphase proxy, with the proxy's id above every
+  // other object's: Bullet orders a pair by ids, so a body comes first in its pair with a group as it
+  // does against a static shape of its own, and their contacts keep the same sides.
+  template <class F>
+  void AddGroupProxy(F&& add) {
+    const int saved = broadphase.m_gid;
+    broadphase.m_gid = (1 << 30) + nextGroupId++;
+    add();
+    broadphase.m_gid = saved;
+  }
   // The per-step look at the merged colliders: only a moved transform or a new layer costs more.
   void WatchMerged();
   void MergedChanged(MergedWatch& w);

@@ -107,7 +107,7 @@ void WorldImpl::FinishGroups() {
     }
     if (g->shrunk) g->compound->recalculateLocalAabb();
     if (!g->inWorld) {
-      dynamics.addCollisionObject(g->object.get());
+      AddGroupProxy([&] { dynamics.addCollisionObject(g->object.get()); });
       g->object->forceActivationState(ISLAND_SLEEPING);
       g->inWorld = true;
     } else if (g->shrunk || g->widened) {

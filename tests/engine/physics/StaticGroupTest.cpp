@@ -508,7 +508,9 @@ TEST(StaticGroups, ACellThatKeepsChangingStillNamesEveryCollider) {
       const bool present = slots[k] && slots[k]->GetComponent<BoxCollider>()->Enabled();
       const bool found = Physics::Raycast(at(k) + Vector3{0, 10, 0}, Vector3::Down(), hit, 20);
       ASSERT_EQ(found, present) << "round " << round << " slot " << k;
-      if (found) ASSERT_EQ(hit.collider, slots[k]->GetComponent<BoxCollider>()) << "round " << round << " slot " << k;
+      if (found) {
+        ASSERT_EQ(hit.collider, slots[k]->GetComponent<BoxCollider>()) << "round " << round << " slot " << k;
+      }
     }
   }
 }
