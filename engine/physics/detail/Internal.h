@@ -140,6 +140,9 @@ struct StaticGroup {
   bool dirty = false;    // waits in WorldImpl::dirtyGroups
   bool shrunk = false;   // a child left: bounds to recompute, pairs to drop
   bool widened = false;  // a child came: the object's box to update
+  // Children added since the tree of their boxes was last rebuilt: Bullet inserts them one by one,
+  // and the tree that makes is slow to walk.
+  std::size_t unsorted = 0;
 };
 
 // What the per-step pass reads of a merged collider, side by side: a change of either sends it down

@@ -56,6 +56,7 @@ void WorldImpl::JoinGroup(Collider& c, const btTransform& frame) {
   st->srcPosition = t->Position();
   st->srcRotation = t->Rotation();
   g.widened = true;
+  ++g.unsorted;
   if (!g.dirty) {
     g.dirty = true;
     dirtyGroups.push_back(&g);
@@ -106,6 +107,12 @@ void WorldImpl::FinishGroups() {
       continue;
     }
     if (g->shrunk) g->compound->recalculateLocalAabb();
+    // Rebuilt once a quarter of the children came since the last time, so a city's cells are
+    // sorted once after they are built and a child added later costs no rebuild.
+    if (g->unsorted * 4 >= g->children.size()) {
+      g->compound->getDynamicAabbTree()->optimizeTopDown();
+      g->unsorted = 0;
+    }
     if (!g->inWorld) {
       AddGroupProxy([&] { dynamics.addCollisionObject(g->object.get()); });
       g->object->forceActivationState(ISLAND_SLEEPING);
