@@ -73,7 +73,9 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 }
 
 // The compound children Bullet is about to collide, with the group each belongs to (null for one
-// not merged), for the dispatcher's breaking distance.
+// not merged), for the dispatcher's breaking distance. Only the step's own compound contacts make
+// manifolds for a group's object, each right after this hook named its pair; it is cleared around
+// the step so nothing older is read.
 struct ChildPair {
   const btCollisionShape* shapes[2] = {nullptr, nullptr};
   const StaticGroup* groups[2] = {nullptr, nullptr};
@@ -1000,7 +1002,9 @@ void WorldImpl::Step(float dt) {
     float limit = std::min(j->BreakForce(), j->BreakTorque());
     js->constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * dt : SIMD_INFINITY);
   }
+  currentChildren = {};
   dynamics.stepSimulation(dt, 0, dt);
+  currentChildren = {};
   ++steps;
   CheckJointBreaks();
   WriteBack();

@@ -141,13 +141,13 @@ struct SweepGather : btCollisionWorld::ConvexResultCallback {
   std::vector<RaycastHit>* out = nullptr;
   // Groups the sweep's path crosses, swept child by child afterwards through their own trees:
   // Bullet would test every child inside the box round the whole path.
-  mutable std::vector<const StaticGroup*> groups;
+  std::vector<const StaticGroup*>* groups = nullptr;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const Actor* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!a || !world->ActorPasses(*a, *filter)) return false;
     if (a->kind == Actor::Kind::Merged) {
-      groups.push_back(a->group);
+      groups->push_back(a->group);
       return false;
     }
     return true;
@@ -225,6 +225,10 @@ void SweepGroups(SweepGather& g, const btConvexShape& shape, const btTransform& 
   btTransform turn(from.getBasis());
   btVector3 shapeMin, shapeMax;
   shape.getAabb(turn, shapeMin, shapeMax);
+  // Grown as the broadphase grows its boxes, so a child is tried wherever an object of its own was.
+  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  shapeMin -= slack;
+  shapeMax += slack;
   struct Leaves : btDbvt::ICollide {
     SweepGather* g = nullptr;
     const StaticGroup* group = nullptr;
@@ -245,7 +249,7 @@ void SweepGroups(SweepGather& g, const btConvexShape& shape, const btTransform& 
   leaves.from = &from;
   leaves.to = &to;
   thread_local btAlignedObjectArray<const btDbvtNode*> stack;
-  for (const StaticGroup* group : g.groups) {
+  for (const StaticGroup* group : *g.groups) {
     leaves.group = group;
     const btDbvt* tree = group->compound->getDynamicAabbTree();
     tree->rayTestInternal(tree->m_root, from.getOrigin(), to.getOrigin(), inverse, signs, dir.dot(path), shapeMin,
@@ -259,11 +263,19 @@ struct OverlapGather : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* probe = nullptr;
   std::vector<Collider*>* out = nullptr;
   bool anyOnly = false;
+  // Groups the probe's box meets, tested child by child afterwards through their own trees: Bullet's
+  // compound test sets up a slot for every child of the cell.
+  std::vector<const StaticGroup*>* groups = nullptr;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (anyOnly && !out->empty()) return false;
     const Actor* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    return a && world->ActorPasses(*a, *filter);
+    if (!a || !world->ActorPasses(*a, *filter)) return false;
+    if (a->kind == Actor::Kind::Merged) {
+      groups->push_back(a->group);
+      return false;
+    }
+    return true;
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
@@ -282,6 +294,71 @@ struct OverlapGather : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 };
+
+// Hands the contact points of one pair to a callback, as Bullet's own contact test does.
+struct BridgedResult : btManifoldResult {
+  btCollisionWorld::ContactResultCallback* callback = nullptr;
+  BridgedResult(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                btCollisionWorld::ContactResultCallback& cb)
+      : btManifoldResult(w0, w1), callback(&cb) {}
+  void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+    const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+    const btCollisionObjectWrapper* a = swapped ? m_body1Wrap : m_body0Wrap;
+    const btCollisionObjectWrapper* b = swapped ? m_body0Wrap : m_body1Wrap;
+    const btVector3 pointOnA = pointOnB + normalOnB * depth;
+    btManifoldPoint pt(a->getWorldTransform().invXform(pointOnA), b->getWorldTransform().invXform(pointOnB), normalOnB,
+                       depth);
+    pt.m_positionWorldOnA = pointOnA;
+    pt.m_positionWorldOnB = pointOnB;
+    pt.m_partId0 = swapped ? m_partId1 : m_partId0;
+    pt.m_partId1 = swapped ? m_partId0 : m_partId1;
+    pt.m_index0 = swapped ? m_index1 : m_index0;
+    pt.m_index1 = swapped ? m_index0 : m_index1;
+    callback->addSingleResult(pt, a, pt.m_partId0, pt.m_index0, b, pt.m_partId1, pt.m_index1);
+  }
+};
+
+// The probe against the children of the groups it met whose boxes it meets, each tested exactly as
+// Bullet tests an object of its own: through a stand-in object with the child's shape and frame.
+void OverlapGroups(WorldImpl& w, OverlapGather& g, btCollisionObject& probe) {
+  btVector3 mn, mx;
+  probe.getCollisionShape()->getAabb(probe.getWorldTransform(), mn, mx);
+  // Grown as the broadphase grows its boxes, so a child is tried wherever an object of its own was.
+  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  const btDbvtVolume box = btDbvtVolume::FromMM(mn - slack, mx + slack);
+  struct Leaves : btDbvt::ICollide {
+    WorldImpl* world = nullptr;
+    OverlapGather* g = nullptr;
+    btCollisionObject* probe = nullptr;
+    btCollisionObject child;
+    const StaticGroup* group = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+      if (g->anyOnly && !g->out->empty()) return;
+      const int i = leaf->dataAsInt;
+      child.setCollisionShape(const_cast<btCollisionShape*>(group->compound->getChildShape(i)));
+      child.setWorldTransform(group->compound->getChildTransform(i));
+      btCollisionObjectWrapper probeWrap(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1,
+                                         -1);
+      btCollisionObjectWrapper childWrap(nullptr, child.getCollisionShape(), &child, child.getWorldTransform(), -1, -1);
+      btCollisionAlgorithm* algorithm =
+          world->dispatcher.findAlgorithm(&probeWrap, &childWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+      if (!algorithm) return;
+      BridgedResult result(&probeWrap, &childWrap, *g);
+      result.m_closestPointDistanceThreshold = g->m_closestDistanceThreshold;
+      algorithm->processCollision(&probeWrap, &childWrap, world->dynamics.getDispatchInfo(), &result);
+      algorithm->~btCollisionAlgorithm();
+      world->dispatcher.freeCollisionAlgorithm(algorithm);
+    }
+  } leaves;
+  leaves.world = &w;
+  leaves.g = &g;
+  leaves.probe = &probe;
+  for (const StaticGroup* group : *g.groups) {
+    leaves.group = group;
+    const btDbvt* tree = group->compound->getDynamicAabbTree();
+    tree->collideTV(tree->m_root, box, leaves);
+  }
+}
 
 }  // namespace
 
@@ -335,6 +412,9 @@ void WorldImpl::Sweep(const btConvexShape& shape, const btTransform& from, Vecto
   g.length = length;
   g.closestOnly = closestOnly;
   g.out = &out;
+  thread_local std::vector<const StaticGroup*> groups;
+  groups.clear();
+  g.groups = &groups;
   dynamics.convexSweepTest(&shape, from, to, g, 0);
   SweepGroups(g, shape, from, to);
   SortHits(out);
@@ -352,7 +432,11 @@ void WorldImpl::Overlap(btCollisionShape& shape, const btTransform& at, const Qu
   g.probe = &probe;
   g.out = &out;
   g.anyOnly = anyOnly;
+  thread_local std::vector<const StaticGroup*> groups;
+  groups.clear();
+  g.groups = &groups;
   dynamics.contactTest(&probe, g);
+  OverlapGroups(*this, g, probe);
   std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
