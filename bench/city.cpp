@@ -1,6 +1,6 @@
 // The demo city's costs: building it from its file, one frame of the game scene in the empty city
-// against the same frame with the city taken away (the old yard alone), and rays and sphere casts
-// into the city against the same casts into the yard.
+// against the same frame with the city taken away (the old yard alone), the physics step of both,
+// and rays and sphere casts into the city against the same casts into the yard.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace Engine;
 
@@ -61,6 +62,16 @@ void BM_GameFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "city" : "yard");
 }
 BENCHMARK(BM_GameFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The physics world's step alone in the same scene, with or without the city: what the city's
+// static colliders cost the step.
+void BM_PhysicsStep(benchmark::State& state) {
+  GameWorld g(state.range(0) != 0);
+  PhysicsWorld& physics = g.world.GetSystem<PhysicsWorld>();
+  for (auto _ : state) physics.FixedStep(kFrame);
+  state.SetLabel(state.range(0) ? "city" : "yard");
+}
+BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Rays at walking height from points round a centre, any heading, 100 m long: at the player spawn
 // in the city, at the yard's middle without it.

@@ -14,6 +14,8 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/navigation/NavMeshModifier.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -168,6 +170,12 @@ std::string Fmt(float v) { return fmt::format("{}", v); }
 
 GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* stats) {
   CityStats st;
+  // The physics merges the static colliders per sector: cells of the sector size from the sectors'
+  // south-west corner, as CityData::SectorOf counts them.
+  const float grid = city.sectorSize * static_cast<float>(city.sectorsPerSide);
+  if (PhysicsWorld* physics = Physics::Current())
+    physics->SetStaticCells(city.sectorSize, {(city.bounds.minX + city.bounds.maxX) / 2 - grid / 2, 0,
+                                              (city.bounds.minZ + city.bounds.maxZ) / 2 - grid / 2});
   Palette palette;
   Batcher batch(city, palette);
   GameObject* root = GameObject::Create("City");

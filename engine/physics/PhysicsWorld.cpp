@@ -31,6 +31,20 @@ Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
   return nullptr;
 }
 
+bool IsGroup(const btCollisionObject* o) {
+  const auto* a = static_cast<const Actor*>(o->getUserPointer());
+  return a && a->kind == Actor::Kind::Merged;
+}
+
+// A contact point keeps its place on each side relative to that side's object; on a merged collider
+// that is the cell, which stands at the origin. Stored as it reads back through the collider's own
+// frame, the point refreshes each step exactly as it would on the collider as an object of its own.
+void AsOnItsOwn(const btCollisionObjectWrapper* w, const btVector3& world, btVector3& local) {
+  if (!IsGroup(w->getCollisionObject())) return;
+  const btTransform& frame = w->getWorldTransform();  // the child's
+  local = frame(frame.invXform(world));
+}
+
 // Friction and bounce per contact point, from the materials of the two colliders that touch. Static
 // friction holds while the surfaces barely slide.
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -53,8 +67,20 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   cp.m_combinedFriction = PhysicMaterial::Combine(f0, f1, m0.FrictionCombine(), m1.FrictionCombine());
   cp.m_combinedRestitution =
       PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), m0.BounceCombine(), m1.BounceCombine());
+  AsOnItsOwn(w0, cp.m_positionWorldOnA, cp.m_localPointA);
+  AsOnItsOwn(w1, cp.m_positionWorldOnB, cp.m_localPointB);
   return true;
 }
+
+// The compound children Bullet is about to collide, with the group each belongs to (null for one
+// not merged), for the dispatcher's breaking distance. Only the step's own compound contacts make
+// manifolds for a group's object, each right after this hook named its pair; it is cleared around
+// the step so nothing older is read.
+struct ChildPair {
+  const btCollisionShape* shapes[2] = {nullptr, nullptr};
+  const StaticGroup* groups[2] = {nullptr, nullptr};
+};
+thread_local ChildPair currentChildren;
 
 // Pairs of compound children go through the layer matrix and the ignored pairs one by one.
 bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1) {
@@ -62,10 +88,12 @@ bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1)
   auto* c1 = static_cast<Collider*>(s1->getUserPointer());
   if (!c0 || !c1) return true;
   ColliderState* st = PhysicsAccess::State(*c0);
-  return !st || !st->world || st->world->CollidersMayInteract(*c0, *c1);
+  if (!st || !st->world) return true;
+  if (!st->world->CollidersMayInteract(*c0, *c1)) return false;
+  currentChildren = {{s0, s1}, {st->group, PhysicsAccess::State(*c1)->group}};
+  return true;
 }
 
-constexpr int kStaticFlags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 constexpr int kFollowerFlags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 
@@ -80,6 +108,22 @@ int Depth(const Transform* t) {
 }
 
 }  // namespace
+
+btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
+  btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+  if (!IsGroup(b0) && !IsGroup(b1)) return m;
+  auto threshold = [](const btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (IsGroup(o))
+      for (int i = 0; i < 2; ++i)
+        if (currentChildren.groups[i] == static_cast<const Actor*>(o->getUserPointer())->group)
+          shape = currentChildren.shapes[i];
+    return shape->getContactBreakingThreshold(gContactBreakingThreshold);
+  };
+  m->setContactBreakingThreshold(std::min(threshold(b0), threshold(b1)));
+  currentChildren = {};
+  return m;
+}
 
 WorldImpl* CurrentImpl() {
   World* w = World::Current();
@@ -134,11 +178,14 @@ WorldImpl::~WorldImpl() {
     ColliderState* st = PhysicsAccess::State(*c);
     if (st && st->object) dynamics.removeCollisionObject(st->object.get());
   }
+  for (auto& [key, group] : groups)
+    if (group->inWorld) dynamics.removeCollisionObject(group->object.get());
   for (Rigidbody* b : bodies)
     if (BodyState* bs = PhysicsAccess::State(*b)) dynamics.removeRigidBody(bs->body.get());
   for (Rigidbody* b : bodies) PhysicsAccess::Slot(*b).reset();
   for (Collider* c : colliders)
     if (c) PhysicsAccess::Slot(*c).reset();
+  groups.clear();
 }
 
 // ---- registration -------------------------------------------------------------------------------
@@ -151,6 +198,7 @@ void WorldImpl::AddCollider(Collider& c) {
   st->gameObject = c.gameObject();
   st->transform = c.transform();
   st->index = colliders.size();
+  st->stepIndex = colliderStates.size();
   st->layer = c.gameObject()->Layer();
   st->parent = c.transform()->Parent();
   st->root = c.transform()->Root();
@@ -183,8 +231,9 @@ void WorldImpl::RemoveCollider(Collider& c) {
   if (st->isWheel) std::erase(wheels, static_cast<WheelCollider*>(&c));
   if (st->inDirtyList) std::erase(dirtyColliders, &c);
   colliders[st->index] = nullptr;
-  colliderStates[st->index] = nullptr;
+  colliderStates[st->stepIndex] = nullptr;
   collidersHaveHoles = true;
+  statesHaveHoles = true;
   for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();)
     it = (it->first == id || it->second == id) ? ignoredPairs.erase(it) : std::next(it);
   st.reset();
@@ -336,14 +385,18 @@ void WorldImpl::DropJointsOf(const Rigidbody& b) {
 // ---- structure ----------------------------------------------------------------------------------
 
 void WorldImpl::Flush() {
-  if (!collidersHaveHoles && !attachmentsDirty && dirtyColliders.empty() && !bodiesDirty && !jointsDirty &&
-      !bodyOrderDirty)
+  if (!collidersHaveHoles && !statesHaveHoles && !attachmentsDirty && dirtyColliders.empty() && dirtyGroups.empty() &&
+      !bodiesDirty && !jointsDirty && !bodyOrderDirty)
     return;
   if (collidersHaveHoles) {
     std::erase(colliders, nullptr);
-    std::erase(colliderStates, nullptr);
     for (std::size_t i = 0; i < colliders.size(); ++i) PhysicsAccess::State(*colliders[i])->index = i;
     collidersHaveHoles = false;
+  }
+  if (statesHaveHoles) {
+    std::erase(colliderStates, nullptr);
+    for (std::size_t i = 0; i < colliderStates.size(); ++i) colliderStates[i]->stepIndex = i;
+    statesHaveHoles = false;
   }
   if (attachmentsDirty) ResolveAttachments();
   while (!dirtyColliders.empty()) {
@@ -356,6 +409,7 @@ void WorldImpl::Flush() {
       RebuildCollider(*c);
     }
   }
+  FinishGroups();
   bodiesDirty = false;
   for (Rigidbody* b : bodies) {
     BodyState* bs = PhysicsAccess::State(*b);
@@ -411,6 +465,9 @@ void WorldImpl::Detach(Collider& c, bool wake) {
       break;
     case ColliderState::Mode::Shapeless:
       if (bs) std::erase(bs->attached, &c);
+      break;
+    case ColliderState::Mode::Merged:
+      LeaveGroup(c, wake);
       break;
     case ColliderState::Mode::Detached:
       break;
@@ -517,6 +574,13 @@ void WorldImpl::Attach(Collider& c, Rigidbody* body, ColliderState::Mode want) {
   switch (want) {
     case Mode::Static:
     case Mode::Follower: {
+      if (want == Mode::Static && MayMerge(*st, frame)) {
+        JoinGroup(c, frame);
+        btVector3 mn, mx;
+        st->shape->getAabb(frame, mn, mx);
+        WakeAround(mn, mx);
+        break;
+      }
       st->object = std::make_unique<btCollisionObject>();
       st->object->setCollisionShape(st->shape.get());
       st->actor.kind = want == Mode::Static ? Actor::Kind::Static : Actor::Kind::Follower;
@@ -550,6 +614,7 @@ void WorldImpl::Attach(Collider& c, Rigidbody* body, ColliderState::Mode want) {
     case Mode::Shapeless:
       bs->attached.push_back(&c);
       break;
+    case Mode::Merged:  // chosen above, from Static
     case Mode::Detached:
       break;
   }
@@ -737,7 +802,11 @@ void WorldImpl::ApplyBodyFlags(Rigidbody& b) {
 }
 
 void WorldImpl::RefreshProxy(btCollisionObject* object) {
-  if (object && object->getBroadphaseHandle()) dynamics.refreshBroadphaseProxy(object);
+  if (!object || !object->getBroadphaseHandle()) return;
+  if (IsGroup(object))
+    AddGroupProxy([&] { dynamics.refreshBroadphaseProxy(object); });
+  else
+    dynamics.refreshBroadphaseProxy(object);
 }
 
 // ---- placement ----------------------------------------------------------------------------------
@@ -770,6 +839,7 @@ void WorldImpl::SyncPlacements() {
       MarkDirty(*c);
     }
   }
+  WatchMerged();
   Flush();
   for (Rigidbody* b : bodies) SyncBody(*b);
   for (std::size_t i = 0; i < colliderStates.size(); ++i) {
@@ -778,6 +848,59 @@ void WorldImpl::SyncPlacements() {
     if (!st || (st->placedVersion != 0 && st->placedVersion == st->checkedVersion)) continue;
     SyncCollider(*st->owner);
   }
+}
+
+void WorldImpl::WatchMerged() {
+  // Two loads per collider, from an array of their own: this is the whole per-step cost of a merged
+  // static that stands still.
+  thread_local std::vector<std::size_t> changed;
+  changed.clear();
+  for (std::size_t i = 0; i < mergedWatch.size(); ++i) {
+    const MergedWatch& w = mergedWatch[i];
+    if (w.transform->WorldVersion() != w.version || w.gameObject->Layer() != w.layer) changed.push_back(i);
+  }
+  // Back to front, so a collider changing groups (the last entry takes its place) moves none still to do.
+  for (auto it = changed.rbegin(); it != changed.rend(); ++it) MergedChanged(mergedWatch[*it]);
+}
+
+void WorldImpl::MergedChanged(MergedWatch& w) {
+  ColliderState* st = w.state;
+  Collider& c = *st->owner;
+  const bool newLayer = w.gameObject->Layer() != w.layer;
+  Transform* t = st->transform;
+  if (t->WorldVersion() != w.version) {
+    w.version = t->WorldVersion();
+    Transform* parent = t->Parent();
+    if (parent != st->parent || (parent && t->Root() != st->root)) {
+      st->parent = parent;
+      st->root = t->Root();
+      attachmentsDirty = true;
+      bodyOrderDirty = true;
+    }
+    Vector3 scale = t->LossyScale();
+    if (!Exactly(scale, st->scale)) {
+      st->scale = scale;
+      MarkDirty(c);
+    }
+    Vector3 p = t->Position();
+    Quaternion q = t->Rotation();
+    if (!Exactly(p, st->srcPosition) || !Exactly(q, st->srcRotation)) {
+      st->srcPosition = p;
+      st->srcRotation = q;
+      // Moved: it leaves its group for good and goes on as an object of its own, which the flush
+      // places where it stands now.
+      if (!SamePose(FrameFrom(p, q, st->desc), st->placed)) {
+        st->moves = true;
+        MarkDirty(c);
+      }
+    }
+  }
+  // A rebuild reads the layer anew; otherwise it changes groups in place, as a collider of its own
+  // would only be filtered anew: no one around is woken.
+  if (!newLayer || st->inDirtyList) return;
+  LeaveGroup(c, false);
+  st->layer = st->gameObject->Layer();
+  JoinGroup(c, st->placed);
 }
 
 void WorldImpl::SyncBody(Rigidbody& b) {
@@ -879,7 +1002,9 @@ void WorldImpl::Step(float dt) {
     float limit = std::min(j->BreakForce(), j->BreakTorque());
     js->constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * dt : SIMD_INFINITY);
   }
+  currentChildren = {};
   dynamics.stepSimulation(dt, 0, dt);
+  currentChildren = {};
   ++steps;
   CheckJointBreaks();
   WriteBack();
@@ -1064,6 +1189,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   }
   for (Collider* c : impl_->colliders)
     if (c && PhysicsAccess::State(*c)->object) impl_->RefreshProxy(PhysicsAccess::State(*c)->object.get());
+  for (auto& [key, group] : impl_->groups) impl_->RefreshProxy(group->object.get());
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -1090,12 +1216,31 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     impl_->ignoredPairs.erase({x, y});
   for (detail::ColliderState* st : {sa, sb}) {
     if (st->object) impl_->RefreshProxy(st->object.get());
+    if (st->group) impl_->RefreshProxy(st->group->object.get());
     if (st->body && st->mode == detail::ColliderState::Mode::Child)
       impl_->RefreshProxy(PhysicsAccess::State(*st->body)->body.get());
   }
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const { return impl_->Ignored(a, b); }
+
+float PhysicsWorld::StaticCellSize() const { return impl_->staticCellSize; }
+
+void PhysicsWorld::SetStaticCells(float size, Vector3 origin) {
+  if (!std::isfinite(size) || size < 0 || !std::isfinite(origin.x) || !std::isfinite(origin.z)) {
+    Log::Error("Physics: refusing static cells of {0} m from ({1}, {2}); the size must be finite and not negative",
+               size, origin.x, origin.z);
+    return;
+  }
+  // Origins a whole number of cells apart make the same grid, which keeps its groups.
+  auto corner = [size](float v) { return size > 0 ? v - std::floor(v / size) * size : 0.0f; };
+  const float x = corner(origin.x), z = corner(origin.z);
+  if (size == impl_->staticCellSize && x == impl_->staticCellOriginX && z == impl_->staticCellOriginZ) return;
+  impl_->staticCellSize = size;
+  impl_->staticCellOriginX = x;
+  impl_->staticCellOriginZ = z;
+  impl_->RegroupStatics();
+}
 
 std::int64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
@@ -1104,5 +1249,9 @@ std::size_t PhysicsWorld::ColliderCount() const {
       std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](Collider* c) { return c; }));
 }
 std::size_t PhysicsWorld::ContactPairCount() const { return impl_->contacts.size(); }
+std::size_t PhysicsWorld::SimulationObjectCount() const {
+  impl_->Flush();
+  return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects());
+}
 
 }  // namespace Engine

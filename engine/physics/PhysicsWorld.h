@@ -41,11 +41,22 @@ class PhysicsWorld final : public WorldSystem {
   void IgnoreCollision(Collider& a, Collider& b, bool ignore);
   bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
 
+  // Static colliders that stand still are merged per cell of a square grid on the ground (x and z,
+  // cells of `size` metres from `origin`), per layer and per trigger flag, into one simulation
+  // object each, so the per-step work over the world's objects runs over cells, not colliders.
+  // Queries and callbacks still name each collider. One that moves becomes an object of its own.
+  // A size of 0 keeps every static collider apart. The default is 100 m from the world's origin.
+  float StaticCellSize() const;
+  void SetStaticCells(float size, Vector3 origin = {});
+
   std::int64_t StepCount() const;
   std::size_t BodyCount() const;
   std::size_t ColliderCount() const;
   // Pairs touching after the last step (collisions and triggers).
   std::size_t ContactPairCount() const;
+  // Objects the simulation passes over each step: bodies, triggers riding on them, static colliders
+  // of their own and the cells of merged ones.
+  std::size_t SimulationObjectCount() const;
 
  private:
   friend struct detail::PhysicsAccess;

@@ -17,7 +17,14 @@ enum EventKind { kEnter = 0, kStay = 1, kExit = 2 };
 
 const Actor* ActorOf(const btCollisionObject* o) { return static_cast<const Actor*>(o->getUserPointer()); }
 
-Rigidbody* BodyOf(const Actor& a) { return a.kind == Actor::Kind::Static ? nullptr : a.body; }
+Rigidbody* BodyOf(const Actor& a) {
+  return a.kind == Actor::Kind::Body || a.kind == Actor::Kind::Follower ? a.body : nullptr;
+}
+
+bool TriggerOf(const Actor& a) {
+  if (a.kind == Actor::Kind::Merged) return a.group->key.trigger;
+  return a.kind != Actor::Kind::Body && a.collider->IsTrigger();
+}
 
 bool IsEngineComponent(Component* c) {
   return dynamic_cast<Transform*>(c) || dynamic_cast<Collider*>(c) || dynamic_cast<Rigidbody*>(c) ||
@@ -25,16 +32,23 @@ bool IsEngineComponent(Component* c) {
 }
 
 // The components that hear about a collider: those of its object and of its body's object.
-std::vector<Ref<Component>> Listeners(Collider& self) {
+std::vector<Ref<Component>> Listeners(GameObject* own, GameObject* bodyObject) {
   std::vector<Ref<Component>> out;
   auto add = [&out](GameObject* go) {
     for (auto& comp : go->Components())
       if (!IsEngineComponent(comp.get())) out.emplace_back(comp.get());
   };
-  add(self.gameObject());
-  Rigidbody* body = self.attachedRigidbody();
-  if (body && body->gameObject() != self.gameObject()) add(body->gameObject());
+  add(own);
+  if (bodyObject) add(bodyObject);
   return out;
+}
+
+std::size_t CountOf(const GameObject* go) { return go ? go->Components().size() : 0; }
+Ref<Component> LastOf(const GameObject* go) {
+  return go && !go->Components().empty() ? Ref<Component>(go->Components().back().get()) : Ref<Component>();
+}
+bool Unchanged(const GameObject* go, std::size_t count, const Ref<Component>& last) {
+  return CountOf(go) == count && (count == 0 || last.Get() == go->Components().back().get());
 }
 
 Vector3 VelocityOf(const Collider& c) {
@@ -66,24 +80,29 @@ bool WorldImpl::MayInteract(const Actor& a, const Actor& b) const {
   Rigidbody* bb = BodyOf(b);
   if (!ba && !bb) return false;
   if (ba && ba == bb) return false;
-  bool ta = a.kind != Actor::Kind::Body && a.collider->IsTrigger();
-  bool tb = b.kind != Actor::Kind::Body && b.collider->IsTrigger();
+  bool ta = TriggerOf(a);
+  bool tb = TriggerOf(b);
   if (!ta && !tb) {
     // Solid contact needs a dynamic body on one side.
     bool da = a.kind == Actor::Kind::Body && !a.body->IsKinematic();
     bool db = b.kind == Actor::Kind::Body && !b.body->IsKinematic();
     if (!da && !db) return false;
   }
-  auto bits = [](const Actor& x) -> std::uint32_t {
-    if (x.kind == Actor::Kind::Body) return PhysicsAccess::State(*x.body)->layerBits;
-    return 1u << PhysicsAccess::State(*x.collider)->layer;
+  auto layer = [](const Actor& x) {
+    return x.kind == Actor::Kind::Merged ? x.group->key.layer : PhysicsAccess::State(*x.collider)->layer;
   };
-  auto touches = [this](const Actor& x) -> std::uint32_t {
+  auto bits = [&layer](const Actor& x) -> std::uint32_t {
+    if (x.kind == Actor::Kind::Body) return PhysicsAccess::State(*x.body)->layerBits;
+    return 1u << layer(x);
+  };
+  auto touches = [this, &layer](const Actor& x) -> std::uint32_t {
     if (x.kind == Actor::Kind::Body) return PhysicsAccess::State(*x.body)->collidesWith;
-    return layerMatrix[static_cast<std::size_t>(PhysicsAccess::State(*x.collider)->layer)];
+    return layerMatrix[static_cast<std::size_t>(layer(x))];
   };
   if ((touches(a) & bits(b)) == 0) return false;
-  if (a.kind != Actor::Kind::Body && b.kind != Actor::Kind::Body && Ignored(*a.collider, *b.collider)) return false;
+  // Pairs kept apart are checked here between two colliders of their own, and child by child
+  // (Bullet's child-pair hook) where a compound is involved.
+  if (a.collider && b.collider && Ignored(*a.collider, *b.collider)) return false;
   return true;
 }
 
@@ -99,7 +118,7 @@ bool WorldImpl::Passes(const Collider& c, const QueryFilter& f) const {
   ColliderState* st = PhysicsAccess::State(c);
   if (!st) return false;
   if (st->mode != ColliderState::Mode::Static && st->mode != ColliderState::Mode::Follower &&
-      st->mode != ColliderState::Mode::Child)
+      st->mode != ColliderState::Mode::Child && st->mode != ColliderState::Mode::Merged)
     return false;
   if (((f.mask >> st->layer) & 1u) == 0) return false;
   if (c.IsTrigger() && !f.triggers) return false;
@@ -111,12 +130,20 @@ bool WorldImpl::ActorPasses(const Actor& a, const QueryFilter& f) const {
     if (f.ignoreBody == a.body) return false;
     return (PhysicsAccess::State(*a.body)->layerBits & f.mask) != 0;
   }
+  if (a.kind == Actor::Kind::Merged)
+    return ((f.mask >> a.group->key.layer) & 1u) && (f.triggers || !a.group->key.trigger);
   return Passes(*a.collider, f);
 }
 
 Collider* WorldImpl::Resolve(const btCollisionObject* object, int childIndex) const {
   const Actor* a = ActorOf(object);
   if (!a) return nullptr;
+  if (a->kind == Actor::Kind::Merged) {
+    const auto& children = a->group->children;
+    return childIndex >= 0 && static_cast<std::size_t>(childIndex) < children.size()
+               ? children[static_cast<std::size_t>(childIndex)]
+               : nullptr;
+  }
   if (a->kind != Actor::Kind::Body) return a->collider;
   const BodyState* bs = PhysicsAccess::State(*a->body);
   if (childIndex >= 0 && static_cast<std::size_t>(childIndex) < bs->children.size())
@@ -132,6 +159,10 @@ bool WorldImpl::ShapeFrame(const Collider& c, const btCollisionShape*& shape, bt
   shape = st->shape.get();
   if (st->object) {
     frame = st->object->getWorldTransform();
+    return true;
+  }
+  if (st->mode == ColliderState::Mode::Merged) {
+    frame = st->placed;  // the group stands at the origin
     return true;
   }
   if (st->mode != ColliderState::Mode::Child || st->childIndex < 0) return false;
@@ -360,7 +391,7 @@ PairKey KeyOf(const Collider& a, const Collider& b) {
 template <class F>
 void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char* hook, F&& call) {
   PairKey key = KeyOf(self, other);
-  std::vector<Ref<Component>> own;
+  std::shared_ptr<const std::vector<Ref<Component>>> own;
   const std::vector<Ref<Component>>* listeners = nullptr;
   std::size_t count = 0;
   if (kind == kExit) {
@@ -373,9 +404,10 @@ void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char
       }
   }
   if (!listeners) {
-    own = Listeners(self);
-    listeners = &own;
-    count = own.size();
+    // Held here: a callback may change the components and so replace the collider's cached list.
+    own = w.ListenersOf(self);
+    listeners = own.get();
+    count = own->size();
   }
   if (count == 0) return;
   Ref<Collider> selfRef(&self), otherRef(&other);
@@ -398,6 +430,22 @@ void Deliver(WorldImpl& w, Collider& self, Collider& other, int kind, const char
 }
 
 }  // namespace
+
+std::shared_ptr<const std::vector<Ref<Component>>> WorldImpl::ListenersOf(Collider& self) {
+  Rigidbody* body = self.attachedRigidbody();
+  GameObject* own = self.gameObject();
+  GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
+  // A collider that has left the world (its exits are going out) has no cache.
+  ColliderState* st = PhysicsAccess::State(self);
+  if (st && st->listeners.listeners && st->listeners.body.Raw() == body && (!body || st->listeners.body.Get()) &&
+      Unchanged(own, st->listeners.ownCount, st->listeners.ownLast) &&
+      Unchanged(bodyObject, st->listeners.bodyCount, st->listeners.bodyLast))
+    return st->listeners.listeners;
+  auto list = std::make_shared<const std::vector<Ref<Component>>>(Listeners(own, bodyObject));
+  if (st)
+    st->listeners = {list, Ref<Rigidbody>(body), CountOf(own), CountOf(bodyObject), LastOf(own), LastOf(bodyObject)};
+  return list;
+}
 
 void WorldImpl::DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* points,
                                  Vector3 impulse, Vector3 relativeVelocity, int kind, bool flip) {

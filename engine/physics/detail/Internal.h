@@ -4,6 +4,7 @@
 #include "engine/physics/detail/Bullet.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,21 +43,37 @@ inline bool Finite(Quaternion q) {
 // Poses within these count as the same, so float noise of the hierarchy never reads as a teleport.
 bool SamePose(const btTransform& a, const btTransform& b);
 
+inline constexpr int kStaticFlags =
+    btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+
 // ---- the objects Bullet sees --------------------------------------------------------------------
 
 struct WorldImpl;
 struct BodyState;
+struct StaticGroup;
 
 // Set as the user pointer of every collision object of ours.
 struct Actor {
-  enum class Kind { Static, Follower, Body };
+  // Merged: the static colliders of one grid cell, layer and trigger flag in one compound.
+  enum class Kind { Static, Follower, Body, Merged };
   Kind kind = Kind::Static;
   Collider* collider = nullptr;  // Static and Follower
   Rigidbody* body = nullptr;     // Body, and the body a Follower moves with
+  StaticGroup* group = nullptr;  // Merged
+};
+
+// The components that hear a collider's contacts, kept until a component is added to or removed
+// from its object or its body's object, or its body changes. Components are only ever appended or
+// erased, so an object's list is unchanged while its length and its last component are.
+struct ListenerCache {
+  std::shared_ptr<const std::vector<Ref<Component>>> listeners;
+  Ref<Rigidbody> body;
+  std::size_t ownCount = 0, bodyCount = 0;
+  Ref<Component> ownLast, bodyLast;
 };
 
 struct ColliderState {
-  enum class Mode { Detached, Static, Child, Follower, Shapeless };
+  enum class Mode { Detached, Static, Child, Follower, Shapeless, Merged };
   // What every step reads of every collider comes first, in one cache line.
   GameObject* gameObject = nullptr;  // the owner's, kept to spare the per-step walks a hop
   Transform* transform = nullptr;
@@ -68,6 +85,8 @@ struct ColliderState {
   WorldImpl* world = nullptr;
   Collider* owner = nullptr;
   std::size_t index = 0;  // in WorldImpl::colliders
+  // In WorldImpl::colliderStates, or in WorldImpl::mergedWatch while merged.
+  std::size_t stepIndex = 0;
   bool isWheel = false;
 
   ShapeDesc desc;  // as built
@@ -80,13 +99,15 @@ struct ColliderState {
 
   Mode mode = Mode::Detached;
   Rigidbody* body = nullptr;
-  int childIndex = -1;
+  int childIndex = -1;                        // in the body's or the group's compound
+  StaticGroup* group = nullptr;               // Merged
   std::unique_ptr<btCollisionObject> object;  // Static and Follower
   Actor actor;
+  ListenerCache listeners;
 
-  btTransform placed =
-      btTransform::getIdentity();  // Static/Follower: world frame; Child: frame relative to the body pose
-  Vector3 srcPosition;             // the transform's pose when last placed, compared exactly to skip unmoved colliders
+  btTransform placed = btTransform::getIdentity();  // Static/Follower/Merged: world frame; Child: frame
+                                                    // relative to the body pose
+  Vector3 srcPosition;  // the transform's pose when last placed, compared exactly to skip unmoved colliders
   Quaternion srcRotation{0, 0, 0, 0};
   Transform* parent = nullptr;
   Transform* root = nullptr;
@@ -95,6 +116,43 @@ struct ColliderState {
   bool dirty = true;
   bool inDirtyList = false;
   bool loggedConcave = false;
+  // A static seen moving stays its own object from then on rather than going back into a group.
+  bool moves = false;
+};
+
+// Static colliders that share a grid cell, a layer and the trigger flag: one Bullet object whose
+// compound holds their shapes, so the per-step passes over objects see cells, not colliders. The
+// object stands at the origin, so a child's transform in the compound is its world frame.
+struct StaticGroupKey {
+  int x = 0, z = 0;
+  int layer = 0;
+  bool trigger = false;
+  friend auto operator<=>(const StaticGroupKey&, const StaticGroupKey&) = default;
+};
+
+struct StaticGroup {
+  StaticGroupKey key;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionObject> object;
+  Actor actor;
+  std::vector<Collider*> children;  // in compound order
+  bool inWorld = false;
+  bool dirty = false;    // waits in WorldImpl::dirtyGroups
+  bool shrunk = false;   // a child left: bounds to recompute, pairs to drop
+  bool widened = false;  // a child came: the object's box to update
+  // Children added since the tree of their boxes was last rebuilt: Bullet inserts them one by one,
+  // and the tree that makes is slow to walk.
+  std::size_t unsorted = 0;
+};
+
+// What the per-step pass reads of a merged collider, side by side: a change of either sends it down
+// the slow path.
+struct MergedWatch {
+  Transform* transform = nullptr;
+  GameObject* gameObject = nullptr;
+  std::uint64_t version = 0;
+  int layer = 0;
+  ColliderState* state = nullptr;
 };
 
 struct BodyState {
@@ -178,6 +236,14 @@ struct OverlapFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// Bullet's dispatcher, except that a contact with a merged collider gets the breaking distance it
+// would have with that collider as an object of its own: Bullet takes it from the two objects' outer
+// shapes, and a cell's compound is as large as its cell.
+struct Dispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+};
+
 struct QueryFilter {
   std::uint32_t mask = 0xffffffffu;
   bool triggers = true;
@@ -191,19 +257,28 @@ struct WorldImpl {
   World& world;
   OverlapFilter filter;
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher;
+  Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;
 
-  std::vector<Collider*> colliders;            // null where one left; compacted at the next flush
-  std::vector<ColliderState*> colliderStates;  // the same order and holes, so the per-step passes skip a hop
+  std::vector<Collider*> colliders;  // null where one left; compacted at the next flush
+  // The colliders that are not merged, for the per-step passes (null where one left or was merged;
+  // compacted at the next flush), and the merged ones, which the step only watches.
+  std::vector<ColliderState*> colliderStates;
+  std::vector<MergedWatch> mergedWatch;
+  std::map<StaticGroupKey, std::unique_ptr<StaticGroup>> groups;
+  std::vector<StaticGroup*> dirtyGroups;
+  int nextGroupId = 0;
+  float staticCellSize = 100;
+  float staticCellOriginX = 0, staticCellOriginZ = 0;
   std::vector<Rigidbody*> bodies;
   std::vector<WheelCollider*> wheels;
   std::vector<Joint*> joints;
   std::vector<Collider*> dirtyColliders;
   std::vector<Rigidbody*> bodyOrder;  // parents before children, for writing poses back
   bool collidersHaveHoles = false;
+  bool statesHaveHoles = false;
   bool attachmentsDirty = false;
   bool bodyOrderDirty = true;
   bool jointsDirty = false;
@@ -249,6 +324,26 @@ struct WorldImpl {
   bool ResizeInPlace(Collider& c, const ShapeDesc& desc, Rigidbody* body, ColliderState::Mode want);
   void Attach(Collider& c, Rigidbody* body, ColliderState::Mode want);
   void Detach(Collider& c, bool wake);
+  // Static groups (StaticGroups.cpp): a static collider joins the group of its cell, layer and
+  // trigger flag, or leaves it; the groups' Bullet objects are brought up to date at the end of a flush.
+  bool MayMerge(const ColliderState& st, const btTransform& frame) const;
+  void JoinGroup(Collider& c, const btTransform& frame);
+  void LeaveGroup(Collider& c, bool wake);
+  void FinishGroups();
+  void RegroupStatics();
+  // Runs `add`, which gives a group's object its broadphase proxy, with the proxy's id above every
+  // other object's: Bullet orders a pair by ids, so a body comes first in its pair with a group as it
+  // does against a static shape of its own, and their contacts keep the same sides.
+  template <class F>
+  void AddGroupProxy(F&& add) {
+    const int saved = broadphase.m_gid;
+    broadphase.m_gid = (1 << 30) + nextGroupId++;
+    add();
+    broadphase.m_gid = saved;
+  }
+  // The per-step look at the merged colliders: only a moved transform or a new layer costs more.
+  void WatchMerged();
+  void MergedChanged(MergedWatch& w);
   void RebuildCompound(Rigidbody& b);
   // Stages: the automatic centre and inertia, moving the centre-of-mass frame, the mass properties.
   void RecomputeMass(Rigidbody& b);
@@ -279,6 +374,8 @@ struct WorldImpl {
   bool ShapeFrame(const Collider& c, const btCollisionShape*& shape, btTransform& frame) const;
   // Whether two colliders lie within a gap of each other, with the points where they come closest.
   bool Proximity(const Collider& lo, const Collider& hi, float within, std::vector<ContactPoint>& points, float& gap);
+  // The components that hear a collider's contacts, from its cache when nothing changed.
+  std::shared_ptr<const std::vector<Ref<Component>>> ListenersOf(Collider& self);
   // Contacts, impulse and relative velocity as seen from `self`, or from `other` when `flip`.
   void DeliverCollision(Collider& self, Collider& other, const std::vector<ContactPoint>* contacts, Vector3 impulse,
                         Vector3 relativeVelocity, int kind, bool flip);
