@@ -2,7 +2,8 @@
 // Turns the city layout into scene objects under one root, "City": ground on layer 8 with its
 // navigation areas, bridges and quays, water volumes, buildings with their volumes, street
 // furniture, trees, road segments, junctions, and a marker for every named place and zone. Render
-// meshes are batched per sector, layer and material, so the static city costs few renderers.
+// meshes are batched per sector, layer and material, so the static city costs few renderers, and the
+// physics merges the static colliders per sector, so they cost its step few objects.
 #include <cstdint>
 #include <string>
 

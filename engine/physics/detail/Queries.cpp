@@ -249,11 +249,14 @@ void SweepGroups(SweepGather& g, const btConvexShape& shape, const btTransform& 
   leaves.from = &from;
   leaves.to = &to;
   thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+  const float length = dir.dot(path);
   for (const StaticGroup* group : *g.groups) {
     leaves.group = group;
+    // A nearest-hit sweep need not look past the best hit so far.
+    const float reach = g.closestOnly && !g.out->empty() ? std::min(length, g.out->front().distance + 1e-4f) : length;
     const btDbvt* tree = group->compound->getDynamicAabbTree();
-    tree->rayTestInternal(tree->m_root, from.getOrigin(), to.getOrigin(), inverse, signs, dir.dot(path), shapeMin,
-                          shapeMax, stack, leaves);
+    tree->rayTestInternal(tree->m_root, from.getOrigin(), to.getOrigin(), inverse, signs, reach, shapeMin, shapeMax,
+                          stack, leaves);
   }
 }
 
