@@ -70,6 +70,8 @@ void BM_PhysicsStep(benchmark::State& state) {
   PhysicsWorld& physics = g.world.GetSystem<PhysicsWorld>();
   for (auto _ : state) physics.FixedStep(kFrame);
   state.SetLabel(state.range(0) ? "city" : "yard");
+  state.counters["objects"] = static_cast<double>(physics.SimulationObjectCount());
+  state.counters["colliders"] = static_cast<double>(physics.ColliderCount());
 }
 BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -56,6 +56,8 @@ void BM_RaycastsInCity(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rays.size()));
   state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(rays.size());
+  // Bullet objects the step passes over: the merged cells of the 2 000 buildings and the slab.
+  state.counters["objects"] = static_cast<double>(world.GetSystem<PhysicsWorld>().SimulationObjectCount());
 }
 BENCHMARK(BM_RaycastsInCity)->Unit(benchmark::kMillisecond);
 
