@@ -826,18 +826,7 @@ void WorldImpl::SyncPlacements() {
     // Parents, roots and scales change only with the transforms, so unmoved ones need no walk.
     if (t->WorldVersion() == st->checkedVersion) continue;
     st->checkedVersion = t->WorldVersion();
-    Transform* parent = t->Parent();
-    if (parent != st->parent || (parent && t->Root() != st->root)) {
-      st->parent = parent;
-      st->root = t->Root();
-      attachmentsDirty = true;
-      bodyOrderDirty = true;
-    }
-    Vector3 scale = t->LossyScale();
-    if (!Exactly(scale, st->scale)) {
-      st->scale = scale;
-      MarkDirty(*c);
-    }
+    RecheckHierarchyAndScale(*st, *c);
   }
   WatchMerged();
   Flush();
@@ -847,6 +836,22 @@ void WorldImpl::SyncPlacements() {
     // Placed since the loop above last saw its transform move: nothing to do.
     if (!st || (st->placedVersion != 0 && st->placedVersion == st->checkedVersion)) continue;
     SyncCollider(*st->owner);
+  }
+}
+
+void WorldImpl::RecheckHierarchyAndScale(ColliderState& st, Collider& c) {
+  Transform* t = st.transform;
+  Transform* parent = t->Parent();
+  if (parent != st.parent || (parent && t->Root() != st.root)) {
+    st.parent = parent;
+    st.root = t->Root();
+    attachmentsDirty = true;
+    bodyOrderDirty = true;
+  }
+  Vector3 scale = t->LossyScale();
+  if (!Exactly(scale, st.scale)) {
+    st.scale = scale;
+    MarkDirty(c);
   }
 }
 
@@ -870,18 +875,7 @@ void WorldImpl::MergedChanged(MergedWatch& w) {
   Transform* t = st->transform;
   if (t->WorldVersion() != w.version) {
     w.version = t->WorldVersion();
-    Transform* parent = t->Parent();
-    if (parent != st->parent || (parent && t->Root() != st->root)) {
-      st->parent = parent;
-      st->root = t->Root();
-      attachmentsDirty = true;
-      bodyOrderDirty = true;
-    }
-    Vector3 scale = t->LossyScale();
-    if (!Exactly(scale, st->scale)) {
-      st->scale = scale;
-      MarkDirty(c);
-    }
+    RecheckHierarchyAndScale(*st, c);
     Vector3 p = t->Position();
     Quaternion q = t->Rotation();
     if (!Exactly(p, st->srcPosition) || !Exactly(q, st->srcRotation)) {

@@ -343,6 +343,8 @@ struct WorldImpl {
   }
   // The per-step look at the merged colliders: only a moved transform or a new layer costs more.
   void WatchMerged();
+  // A moved transform may bring a new parent, root or scale.
+  void RecheckHierarchyAndScale(ColliderState& st, Collider& c);
   void MergedChanged(MergedWatch& w);
   void RebuildCompound(Rigidbody& b);
   // Stages: the automatic centre and inertia, moving the centre-of-mass frame, the mass properties.
