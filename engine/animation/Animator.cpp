@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/IK.h"
@@ -210,8 +209,6 @@ void Animator::BindBones() {
   layerMasks_.clear();
   lookForward_.clear();
   stepLines_.clear();
-  poseLines_.clear();
-  poseParents_.clear();
   Transform* root = transform();
 
   std::unordered_map<std::string, Transform*> byName;
@@ -355,8 +352,14 @@ void Animator::BindBones() {
   for (const auto& tracks : trackBinding_)
     for (int b : tracks)
       if (b >= 0) moved[static_cast<std::size_t>(b)] = true;
+  poseTargets_.clear();
   for (std::size_t i = 0; i < moved.size(); ++i)
-    if (moved[i] && bound_[i]) written_.push_back(static_cast<int>(i));
+    if (moved[i] && bound_[i]) {
+      written_.push_back(static_cast<int>(i));
+      const Quaternion& rest = rest_[i];
+      poseTargets_.push_back({bound_[i].Raw(), bound_[i].LifeHandle().get(), rest,
+                              rest.w == 1 && rest.x == 0 && rest.y == 0 && rest.z == 0});
+    }
   GatherPrefetch();
 }
 
@@ -364,10 +367,13 @@ namespace {
 
 constexpr std::uintptr_t kCacheLine = 64;
 
-void PrefetchBytes(const void* p, std::size_t bytes) {
-  const auto* c = static_cast<const char*>(p);
-  for (std::size_t off = 0; off < bytes; off += kCacheLine) __builtin_prefetch(c + off);
+// Hints only: an address is never read through, so one whose object is gone costs nothing.
+void PrefetchAt(std::uintptr_t at, std::size_t bytes) {
+  for (std::uintptr_t line = at & ~(kCacheLine - 1); line < at + bytes; line += kCacheLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
+
+void PrefetchBytes(const void* p, std::size_t bytes) { PrefetchAt(reinterpret_cast<std::uintptr_t>(p), bytes); }
 
 template <class V>
 void PrefetchBuffer(const V& v) {
@@ -378,82 +384,46 @@ void PrefetchLines(const std::vector<std::uintptr_t>& lines) {
   for (const std::uintptr_t line : lines) __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
-// The cache lines of [p, p + bytes), once each, kept as numbers: never read through, so a line gone
-// stale after the hierarchy changed costs one wasted hint and nothing more.
-class LineList {
- public:
-  explicit LineList(std::vector<std::uintptr_t>& out) : out_(out) {}
-  ~LineList() {
-    std::sort(out_.begin(), out_.end());
-    out_.erase(std::unique(out_.begin(), out_.end()), out_.end());
-  }
-  LineList(const LineList&) = delete;
-  LineList& operator=(const LineList&) = delete;
-  void Add(const void* p, std::size_t bytes) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    for (std::uintptr_t line = at & ~(kCacheLine - 1); line < at + bytes; line += kCacheLine) out_.push_back(line);
-  }
-  template <class V>
-  void AddBuffer(const V& v) {
-    if (!v.empty()) Add(v.data(), v.size() * sizeof(v[0]));
-  }
-
- private:
-  std::vector<std::uintptr_t>& out_;
-};
-
 }  // namespace
 
 void Animator::GatherPrefetch() {
-  {
-    LineList step(stepLines_);
-    for (const auto& v : trackBinding_) step.AddBuffer(v);
-    for (const auto& v : curveBinding_) step.AddBuffer(v);
-    for (const auto& v : layerMasks_) step.AddBuffer(v);
-    for (const auto& perState : eventTimes_) {
-      step.AddBuffer(perState);
-      for (const auto& v : perState) step.AddBuffer(v);
-    }
-    // The object and its components, which the root motion looks through, and the first renderer,
-    // which the culling asks.
-    const GameObject* go = gameObject();
-    step.Add(go, sizeof(GameObject));
-    step.Add(transform(), sizeof(Transform));
-    step.AddBuffer(go->Components());
-    for (const auto& c : go->Components()) step.Add(c.get(), 1);
-    if (!renderers_.empty() && renderers_.front()) {
-      step.Add(renderers_.front().LifeHandle().get(), sizeof(ObjectLife));
-      step.Add(renderers_.front().Raw(), sizeof(Component));
-    }
+  // Kept as numbers: a line gone stale once the hierarchy changed costs one wasted hint, no more.
+  auto add = [this](const void* p, std::size_t bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    for (std::uintptr_t line = at & ~(kCacheLine - 1); line < at + bytes; line += kCacheLine)
+      stepLines_.push_back(line);
+  };
+  auto addBuffer = [&add](const auto& v) {
+    if (!v.empty()) add(v.data(), v.size() * sizeof(v[0]));
+  };
+  for (const auto& v : trackBinding_) addBuffer(v);
+  for (const auto& v : curveBinding_) addBuffer(v);
+  for (const auto& v : layerMasks_) addBuffer(v);
+  for (const auto& perState : eventTimes_) {
+    addBuffer(perState);
+    for (const auto& v : perState) addBuffer(v);
   }
-  // A bone's new local rotation marks every transform below it, so a pose reaches all of those: their
-  // own fields, that is, not the component part before them.
-  LineList pose(poseLines_);
-  std::unordered_set<const Transform*> below;
-  std::vector<const Transform*> todo;
-  for (const int b : written_)
-    if (const Transform* t = bound_[static_cast<std::size_t>(b)].Get()) todo.push_back(t);
-  while (!todo.empty()) {
-    const Transform* t = todo.back();
-    todo.pop_back();
-    if (!below.insert(t).second) continue;
-    pose.Add(reinterpret_cast<const char*>(t) + sizeof(Component), sizeof(Transform) - sizeof(Component));
-    for (int c = 0; c < t->ChildCount(); ++c) todo.push_back(t->GetChild(c));
+  // The object and its components, which the root motion looks through, and the first renderer,
+  // which the culling asks.
+  const GameObject* go = gameObject();
+  add(go, sizeof(GameObject));
+  add(transform(), sizeof(Transform));
+  addBuffer(go->Components());
+  for (const auto& c : go->Components()) add(c.get(), 1);
+  if (!renderers_.empty() && renderers_.front()) {
+    add(renderers_.front().LifeHandle().get(), sizeof(ObjectLife));
+    add(renderers_.front().Raw(), sizeof(Component));
   }
-  for (std::size_t b = 0; b < bound_.size(); ++b) {
-    const Transform* t = bound_[b].Get();
-    if (!t || !below.contains(t)) continue;
-    pose.Add(bound_[b].LifeHandle().get(), sizeof(ObjectLife));
-    if (t->ChildCount() > 0) poseParents_.push_back(static_cast<int>(b));
-  }
+  std::sort(stepLines_.begin(), stepLines_.end());
+  stepLines_.erase(std::unique(stepLines_.begin(), stepLines_.end()), stepLines_.end());
 }
 
 void Animator::Prefetch(int distance) const {
   switch (distance) {
-    case 4:
+    case 3:
       PrefetchBytes(this, sizeof(Animator));
       break;
-    case 3:
+    case 2:
       PrefetchBuffer(floats_);
       PrefetchBuffer(ints_);
       PrefetchBuffer(layers_);
@@ -468,25 +438,20 @@ void Animator::Prefetch(int distance) const {
       PrefetchBuffer(stepLines_);
       if (poseWritten_) {
         PrefetchBuffer(written_);
-        PrefetchBuffer(bound_);
-        PrefetchBuffer(rest_);
-        PrefetchBuffer(poseLines_);
-        PrefetchBuffer(poseParents_);
+        PrefetchBuffer(poseTargets_);
       }
       break;
-    case 2:
+    case 1:
       PrefetchLines(stepLines_);
       for (const auto& p : parts_) PrefetchBuffer(p);
       for (const auto& r : layers_) PrefetchBuffer(r.stateBehaviours);
-      if (poseWritten_) PrefetchLines(poseLines_);
-      break;
-    case 1:
-      // Each list of children has a buffer of its own, known only once its transform has come in:
-      // reading the first child brings it.
       if (poseWritten_)
-        for (const int b : poseParents_)
-          if (const Transform* t = bound_[static_cast<std::size_t>(b)].Get(); t && t->ChildCount() > 0)
-            __builtin_prefetch(t->GetChild(0));
+        for (const PoseTarget& t : poseTargets_) {
+          __builtin_prefetch(t.life);
+          // The transform's own fields, which a new rotation sets; not the component part before them.
+          PrefetchAt(reinterpret_cast<std::uintptr_t>(t.transform) + sizeof(Component),
+                     sizeof(Transform) - sizeof(Component));
+        }
       break;
     default:
       break;
@@ -1231,12 +1196,11 @@ void Animator::ApplyPose() {
       }
     }
   }
-  for (const int bi : written_) {
-    const auto b = static_cast<std::size_t>(bi);
-    // Rest poses are mostly identity; the product would only cost.
-    const Quaternion& rest = rest_[b];
-    const bool plain = rest.w == 1 && rest.x == 0 && rest.y == 0 && rest.z == 0;
-    if (Transform* t = bound_[b].Get()) t->SetLocalRotation(plain ? pose[b] : rest * pose[b]);
+  for (std::size_t k = 0; k < poseTargets_.size(); ++k) {
+    const PoseTarget& target = poseTargets_[k];
+    if (!target.life->alive) continue;
+    const Quaternion& q = pose[written_[k]];
+    target.transform->SetLocalRotation(target.plainRest ? q : target.rest * q);
   }
   for (const auto& p : properties_)
     if (p.weight > 0)

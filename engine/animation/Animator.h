@@ -156,11 +156,11 @@ class Animator : public Component {
   // this update, or null to look them up).
   void Step(float deltaTime, const std::vector<CameraView>* views = nullptr);
   // For loops that step many animators in turn: called on the animators a few places ahead of the
-  // one stepping, at each distance from kPrefetchDistance down to 1, nearer data at each. What a step
-  // reads lies all over memory (this object, its buffers, the bones and every transform below them,
-  // which a bone's new rotation touches); asked for early, those loads overlap the steps in between
-  // instead of each waiting in turn. It changes nothing.
-  static constexpr int kPrefetchDistance = 4;
+  // one stepping, at each distance from kPrefetchDistance down to 1, for nearer data at each. What a
+  // step reads lies all over memory (this object, its buffers, the bones and their handles); asked
+  // for early, those loads overlap the steps in between instead of each waiting in turn. It changes
+  // nothing.
+  static constexpr int kPrefetchDistance = 3;
   void Prefetch(int distance) const;
   // Whether a camera sees the renderers below the object: their box at the last Rebind, loosened for
   // the moving pose, where it is now; with each camera's culling mask and layer distances.
@@ -272,12 +272,18 @@ class Animator : public Component {
   std::vector<int> written_;                                 // the bound transforms a pose sets
   std::vector<std::vector<std::vector<float>>> eventTimes_;  // per layer, per state
   std::vector<Vector3> lookForward_;                         // per bound bone, the body's forward in the bone's frame
-  // For Prefetch, as bound: the cache lines every step reads outside this object's own buffers,
-  // those only a step that writes the pose reads (the bones and every transform below them), and
-  // the bound bones whose lists of children that write walks.
-  std::vector<std::uintptr_t> stepLines_, poseLines_;
-  std::vector<int> poseParents_;
-  bool poseWritten_ = true;  // by the last step: the likely case for the next
+  // For Prefetch: the cache lines a step reads outside this object's own buffers and the bones, as
+  // bound, and whether the last step wrote the pose, the likely case for the next.
+  std::vector<std::uintptr_t> stepLines_;
+  bool poseWritten_ = true;
+  // Per written bone, in the order of written_: what writing the pose needs, side by side.
+  struct PoseTarget {
+    Transform* transform;
+    const ObjectLife* life;  // held by bound_
+    Quaternion rest;
+    bool plainRest;  // identity, so the product would only cost
+  };
+  std::vector<PoseTarget> poseTargets_;
 
   // Scratch kept between updates, so a steady update allocates nothing.
   std::vector<std::vector<Contribution>> parts_;  // per layer, this update

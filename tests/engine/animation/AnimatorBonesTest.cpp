@@ -20,14 +20,47 @@ struct Body {
   Animator* animator;
 };
 
-Body MakeBody(RigNaming naming, const std::string& controller = kStill) {
+Body MakeBody(RigNaming naming, std::shared_ptr<const AnimatorController> controller) {
   auto rig = AnimationLibrary::GetAvatar("humanoid");
   GameObject* root = GameObject::Create("Body");
   BuildRigModel(*rig, root->transform(), naming, false);
   auto* a = root->AddComponent<Animator>();
   a->SetAvatar(rig);
-  a->SetRuntimeAnimatorController(TestController(controller));
+  a->SetRuntimeAnimatorController(std::move(controller));
   return {root, a};
+}
+
+Body MakeBody(RigNaming naming, const std::string& controller = kStill) {
+  return MakeBody(naming, TestController(controller));
+}
+
+// The game's own humanoid clips, which move most bones.
+std::shared_ptr<const AnimatorController> LibraryController(const std::string& text) {
+  return ParseController(text, "controllers/test.json",
+                         [](const std::string& n) { return AnimationLibrary::GetClip(n); });
+}
+
+const std::string kLibraryWalk = R"({"layers": [{"name": "Base Layer", "stateMachine": {"default": "Walk",
+    "states": [{"name": "Walk", "clip": "walk"}]}}]})";
+const std::string kLibraryLayered = R"({"layers": [
+    {"name": "Base Layer", "stateMachine": {"default": "Run", "states": [{"name": "Run", "clip": "run"}]}},
+    {"name": "UpperBody", "weight": 0.6, "mask": ["Spine"], "stateMachine": {"default": "Idle",
+      "states": [{"name": "Idle", "clip": "idle"}]}},
+    {"name": "Nod", "weight": 0.5, "additive": true, "mask": ["Head"], "stateMachine": {"default": "Walk",
+      "states": [{"name": "Walk", "clip": "walk"}]}}]})";
+
+bool SameBits(const std::array<Quaternion, kHumanBoneCount>& a, const std::array<Quaternion, kHumanBoneCount>& b) {
+  for (std::size_t h = 0; h < a.size(); ++h)
+    if (a[h].x != b[h].x || a[h].y != b[h].y || a[h].z != b[h].z || a[h].w != b[h].w) return false;
+  return true;
+}
+
+std::array<Quaternion, kHumanBoneCount> LocalPose(const Animator& a) {
+  std::array<Quaternion, kHumanBoneCount> pose{};
+  for (int h = 0; h < kHumanBoneCount; ++h)
+    if (const Transform* t = a.GetBoneTransform(static_cast<HumanBone>(h)))
+      pose[static_cast<std::size_t>(h)] = t->LocalRotation();
+  return pose;
 }
 
 TEST(AnimatorBones, FoundOnBothNamingSchemes) {
@@ -80,6 +113,44 @@ TEST(AnimatorBones, HumanoidClipsPlayOnBothSchemes) {
   const Quaternion rb = b.animator->GetBoneTransform(HumanBone::LeftUpperLeg)->LocalRotation();
   EXPECT_FALSE(ra == Quaternion::Identity());
   EXPECT_TRUE(ra == rb);
+}
+
+TEST(AnimatorBones, ABoneDestroyedWhilePlayingIsLeftOutAndTheOthersMoveOn) {
+  TestWorld tw;
+  Body b = MakeBody(RigNaming::Rig, LibraryController(kLibraryWalk));
+  tw.Frames(5, kStep);
+  DestroyImmediate(b.animator->GetBoneTransform(HumanBone::LeftLowerLeg)->gameObject());
+  EXPECT_EQ(b.animator->GetBoneTransform(HumanBone::LeftFoot), nullptr);  // went with it
+  Transform* rightLeg = b.animator->GetBoneTransform(HumanBone::RightUpperLeg);
+  Transform* leftLeg = b.animator->GetBoneTransform(HumanBone::LeftUpperLeg);
+  const Quaternion right = rightLeg->LocalRotation(), left = leftLeg->LocalRotation();
+  tw.Frames(5, kStep);
+  EXPECT_FALSE(rightLeg->LocalRotation() == right);
+  EXPECT_FALSE(leftLeg->LocalRotation() == left);
+}
+
+// Blending scratch is shared between animators: one body's pose must not depend on the bodies
+// stepped before it.
+TEST(AnimatorBones, ABodyTakesTheSamePoseAloneAndInACrowd) {
+  std::array<Quaternion, kHumanBoneCount> alone{}, crowded{};
+  {
+    TestWorld tw;
+    Body b = MakeBody(RigNaming::Rig, LibraryController(kLibraryWalk));
+    tw.Frames(17, kStep);
+    alone = LocalPose(*b.animator);
+  }
+  {
+    TestWorld tw;
+    Body layered = MakeBody(RigNaming::Alias, LibraryController(kLibraryLayered));
+    Body b = MakeBody(RigNaming::Rig, LibraryController(kLibraryWalk));
+    Body after = MakeBody(RigNaming::Rig, LibraryController(kLibraryLayered));
+    tw.Frames(17, kStep);
+    crowded = LocalPose(*b.animator);
+    EXPECT_FALSE(SameBits(LocalPose(*layered.animator), crowded));
+    EXPECT_TRUE(SameBits(LocalPose(*after.animator), LocalPose(*layered.animator)));
+  }
+  EXPECT_FALSE(alone[static_cast<std::size_t>(HumanBone::LeftUpperLeg)] == Quaternion::Identity());
+  EXPECT_TRUE(SameBits(alone, crowded));
 }
 
 // Sets IK goals from outside, as a game component would.
