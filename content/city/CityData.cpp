@@ -441,10 +441,7 @@ CityData ParseCity(std::string_view text, std::string_view fileName) {
     try {
       return JsonTree::Parse(text);
     } catch (const JsonParseError& e) {
-      // The parser may quote the offending byte as it stands: no control byte reaches the log.
-      const std::string_view what = e.what();
-      const bool printable = std::all_of(what.begin(), what.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-      throw CityDataError(fmt::format("{}: {}", file, printable ? std::string(what) : Engine::EscapeForLog(what)));
+      throw CityDataError(fmt::format("{}: {}", file, e.what()));
     }
   }();
   Entry root(&tree.Root(), "", &file);

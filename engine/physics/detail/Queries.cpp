@@ -322,7 +322,7 @@ struct BridgedResult : btManifoldResult {
 };
 
 // The probe against the children of the groups it met whose boxes it meets, each tested exactly as
-// Bullet tests an object of its own: through a stand-in object with the child's shape and frame.
+// Bullet tests an object of its own: through a temporary object with the child's shape and frame.
 void OverlapGroups(WorldImpl& w, OverlapGather& g, btCollisionObject& probe) {
   btVector3 mn, mx;
   probe.getCollisionShape()->getAabb(probe.getWorldTransform(), mn, mx);
