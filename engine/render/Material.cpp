@@ -55,6 +55,15 @@ ShaderTable& Shaders() {
     sky.floats["_Rotation"] = 0;
     add("Skybox/Procedural", RenderQueue::Background, sky);
     add("Particles/Standard Unlit", RenderQueue::Transparent, tintedTexture);
+    // Open water: a see-through surface tinted from "_Color" where it is shallow to "_DeepColor"
+    // once "_DepthFade" metres of water lie below it, its ripples moving with time.
+    Shader::Defaults water;
+    water.colors["_Color"] = Color(0.20f, 0.45f, 0.55f, 0.55f);
+    water.colors["_DeepColor"] = Color(0.04f, 0.16f, 0.26f, 0.9f);
+    water.floats["_DepthFade"] = 3;
+    water.floats["_WaveScale"] = 0.35f;
+    water.floats["_WaveSpeed"] = 0.6f;
+    add("Water", RenderQueue::Transparent, water);
     Shader::Defaults error;
     error.colors["_Color"] = Color(1, 0, 1, 1);
     add("Hidden/InternalError", RenderQueue::Geometry, error);
