@@ -35,7 +35,7 @@ class NavigationSystem : public WorldSystem {
   // Process-wide; an empty path clears the override.
   static void SetCacheFolder(std::filesystem::path folder);
   static std::filesystem::path CacheFolder();
-  // A cache bigger than this is refused unread and the mesh baked again; the demo city's is 40 KB.
+  // A cache bigger than this is refused unread and the mesh baked again; the demo city's is 6.7 MB.
   static constexpr std::uint64_t MaxCacheBytes = 64ull << 20;
 
   // Bakes (or reads from the cache) the mesh of the loaded scenes now; false when there is none.
