@@ -66,11 +66,11 @@ TEST(CarLooks, TheBodyHasAPaintedHullAndCabinGlassLampsBumpersAndFourWheelsWithN
   const struct {
     const char* name;
     Kind kind;
-  } pieces[] = {{"Hull", Kind::Paint},        {"Sills", Kind::Paint},        {"Cabin", Kind::Paint},
-                {"Windscreen", Kind::Glass},  {"RearWindow", Kind::Glass},   {"SideWindowsL", Kind::Glass},
-                {"SideWindowsR", Kind::Glass}, {"HeadlightL", Kind::Lamp},   {"HeadlightR", Kind::Lamp},
-                {"TailLightL", Kind::Lamp},   {"TailLightR", Kind::Lamp},    {"FrontBumper", Kind::Trim},
-                {"RearBumper", Kind::Trim},   {"Grille", Kind::Trim}};
+  } pieces[] = {{"Hull", Kind::Paint},         {"Sills", Kind::Paint},      {"Cabin", Kind::Paint},
+                {"Windscreen", Kind::Glass},   {"RearWindow", Kind::Glass}, {"SideWindowsL", Kind::Glass},
+                {"SideWindowsR", Kind::Glass}, {"HeadlightL", Kind::Lamp},  {"HeadlightR", Kind::Lamp},
+                {"TailLightL", Kind::Lamp},    {"TailLightR", Kind::Lamp},  {"FrontBumper", Kind::Trim},
+                {"RearBumper", Kind::Trim},    {"Grille", Kind::Trim}};
   for (const auto& p : pieces) {
     SCOPED_TRACE(p.name);
     const Transform* t = body->Find(p.name);
@@ -151,7 +151,8 @@ TEST(CarLooks, TheBodyHasAPaintedHullAndCabinGlassLampsBumpersAndFourWheelsWithN
   for (const Transform* looks : {body, static_cast<const Transform*>(car->SimpleModel->transform())})
     EXPECT_TRUE(looks->GetComponentsInChildren<Collider>(true).empty());
   for (const char* name : kWheelNames)
-    EXPECT_TRUE(car->Wheels->transform()->Find(name)->Find("WheelLook")->GetComponentsInChildren<Collider>(true).empty());
+    EXPECT_TRUE(
+        car->Wheels->transform()->Find(name)->Find("WheelLook")->GetComponentsInChildren<Collider>(true).empty());
 
   // Lent with the controller, the doors take the body's paint and the brake lights glow.
   w.hub->InstantEnterVehicle(car);
