@@ -1,5 +1,6 @@
 // Car driving costs: one fixed step of the world with 1, 10 and 50 cars driven through their lent
-// controllers on a plane (pull force, wheel torques, gears, engine pitch, anti-roll), reported per car.
+// controllers on a plane (pull force, wheel torques, gears, engine pitch, anti-roll), reported per car;
+// and the same step with and without the wheel looks following their wheels each frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,6 +23,7 @@
 #include "game/ui/menus/MenuPanelManager.h"
 #include "game/vehicles/DrivableCar.h"
 #include "game/vehicles/DriverStatus.h"
+#include "game/vehicles/controllers/SimpleWheelController.h"
 
 using namespace Engine;
 
@@ -95,5 +97,25 @@ void BM_DrivenCarsFixedStep(benchmark::State& state) {
   state.counters["mean_kmh"] = traffic.MeanKmh();
 }
 BENCHMARK(BM_DrivenCarsFixedStep)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// Without looks, each wheel's follower has no model to pose and returns at once; the physics is the
+// same, so the difference is the looks' per-frame cost.
+void BM_DrivenCarsWheelLooks(benchmark::State& state) {
+  const int cars = static_cast<int>(state.range(0));
+  const bool looks = state.range(1) != 0;
+  Traffic traffic(cars);
+  if (!looks)
+    for (auto* car : traffic.lent)
+      for (auto* follower : car->GetComponentsInChildren<Game::Vehicle::SimpleWheelController>(true))
+        follower->WheelModel.Reset();
+  for (auto _ : state) traffic.world.Step(kStep);
+  state.SetItemsProcessed(state.iterations() * cars);
+  state.SetLabel(looks ? "with wheel looks" : "without wheel looks");
+  state.counters["mean_kmh"] = traffic.MeanKmh();
+}
+BENCHMARK(BM_DrivenCarsWheelLooks)
+    ->ArgsProduct({{10, 50}, {0, 1}})
+    ->ArgNames({"cars", "looks"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -73,6 +73,16 @@ float CarController::Axis(const char* name) {
 void CarController::Init(Vehicle::DrivableVehicle* vehicle) {
   VehicleController::Init(vehicle);
   if (!vehicle) return;
+  // The controller is pooled: a drive starts from rest as a new controller would, not in the gear,
+  // pitch and brake state the last driver left it in.
+  speed = 0;
+  hitTimer = 0;
+  currGear = 0;
+  gearEffect = 1;
+  shiftGearTimer = 0;
+  averageSpeed = 0;
+  reducePitch = false;
+  isBraking = false;
   wheels.clear();
   steerWheels.clear();
   if (Engine::Rigidbody* body = MainRigidbody.Get()) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/WheelCollider.h"
 #include "game/camera/collision/ViewCollision.h"
 #include "game/vehicles/VehicleStatus.h"
 #include "game/vehicles/controllers/CarController.h"
@@ -110,4 +114,56 @@ TEST(GetInOut, AnInteriorThatIsNoCarInteriorLeavesTheEngineSilent) {
   // Without a car interior there is no door animation: the controller goes back at once.
   w.hub->InstantExitVehicle();
   EXPECT_EQ(car->oldController.Get(), nullptr);
+}
+
+TEST(GetInOut, AControllerLentAgainStartsFromRestAsANewOneDid) {
+  VehicleWorld w;
+  DrivableCar* parked = w.LendCar({30, 0.05f, 0});
+  DrivableCar* fast = w.LendCar();
+  w.Steps(5);
+  const float getOut = dynamic_cast<CarSpecific*>(parked->VehicleSpecificPrefab.Get())->GetOutAnimationTime;
+  auto returned = [&] { w.Steps(static_cast<int>(getOut / kStep) + 5); };
+  // What a new controller shows in a car entered at rest, after a moment without throttle.
+  struct AtRest {
+    int gear;
+    float gearEffect, averageSpeed, pitch;
+    std::string clip;
+  };
+  auto atRest = [&](CarController* c) {
+    w.Steps(10);
+    const AudioClip* clip = c->EngineAudioSource->Clip().get();
+    return AtRest{c->currGear, c->gearEffect, c->averageSpeed, c->EngineAudioSource->Pitch(), clip ? clip->Name() : ""};
+  };
+  w.hub->InstantEnterVehicle(parked);
+  auto* controller = dynamic_cast<CarController*>(parked->controller.Get());
+  ASSERT_NE(controller, nullptr);
+  const AtRest fresh = atRest(controller);
+  ASSERT_EQ(fresh.clip, "car_engine_low");
+  w.hub->InstantExitVehicle();
+  returned();
+
+  // A fast drive in the other car, left in a high gear with the engine's high clip.
+  w.hub->InstantEnterVehicle(fast);
+  ASSERT_EQ(fast->controller.Get(), controller);
+  w.Throttle(1);
+  for (int i = 0; i < 400; ++i) {
+    fast->GetMainRigidbody()->SetVelocity(fast->transform()->Forward() * (80 / 3.6f));
+    w.Steps(1);
+  }
+  ASSERT_GE(controller->currGear, 4);
+  ASSERT_EQ(controller->EngineAudioSource->Clip()->Name(), "car_engine_high");
+  w.hub->InstantExitVehicle();
+  w.Throttle(0);
+  returned();
+
+  w.hub->InstantEnterVehicle(parked);
+  ASSERT_EQ(parked->controller.Get(), controller);
+  const AtRest again = atRest(controller);
+  EXPECT_EQ(again.gear, fresh.gear);
+  EXPECT_FLOAT_EQ(again.gearEffect, fresh.gearEffect);
+  EXPECT_NEAR(again.averageSpeed, fresh.averageSpeed, 0.01f);
+  EXPECT_NEAR(again.pitch, fresh.pitch, 1e-3f);
+  EXPECT_EQ(again.clip, fresh.clip);
+  EXPECT_TRUE(controller->EngineAudioSource->IsPlaying());
+  for (auto& wheel : controller->wheels) EXPECT_NEAR(wheel->Rpm(), 0, 1);
 }
