@@ -108,20 +108,21 @@ bool TrafficManager::CheckGraph(std::string_view mapName, const RoadPointList& p
   };
   std::unordered_set<const RoadPoint*> listed;
   listed.reserve(points.size());
+  // The points themselves first, so that a link's fault is only reported between sound points.
   for (at = 0; at < points.size(); ++at) {
     const RoadPoint* p = points[at].get();
     if (!p) return fail("is an empty slot");
     if (!listed.insert(p).second) return fail("is listed twice");
+    if (!p->Point.IsFinite() || !std::isfinite(p->SpeedLimit)) return fail("holds a number that is not finite");
+    if (p->LineCount < 1 || p->LineCount > MaxLineCount)
+      return fail(Log::Format("has LineCount {0}, outside 1..{1}", p->LineCount, MaxLineCount));
+    if (!(p->SpeedLimit > 0)) return fail(Log::Format("has speed limit {0}, not positive", p->SpeedLimit));
+    if (SectorGrid::GetSector(p->Point) < 0) return fail("lies outside the sector grid");
+    if (p->RoadLinks.empty()) return fail("has no links");
   }
   std::unordered_set<std::pair<const RoadPoint*, const RoadPoint*>, LinkHash> links;
   for (at = 0; at < points.size(); ++at) {
     const RoadPoint& p = *points[at];
-    if (!p.Point.IsFinite() || !std::isfinite(p.SpeedLimit)) return fail("holds a number that is not finite");
-    if (p.LineCount < 1 || p.LineCount > MaxLineCount)
-      return fail(Log::Format("has LineCount {0}, outside 1..{1}", p.LineCount, MaxLineCount));
-    if (!(p.SpeedLimit > 0)) return fail(Log::Format("has speed limit {0}, not positive", p.SpeedLimit));
-    if (SectorGrid::GetSector(p.Point) < 0) return fail("lies outside the sector grid");
-    if (p.RoadLinks.empty()) return fail("has no links");
     for (const auto& link : p.RoadLinks) {
       const auto target = TargetOf(link);
       if (!target) return fail("has an empty link slot");
