@@ -52,10 +52,9 @@ TEST(SectorManager, SectorIndicesAtTheCornersAndEdgesOfTheGrid) {
     bool logged;
   };
   const Case cases[] = {
-      {{-500, 7, -500}, 0, false}, {{499, -3, 499}, 99, false}, {{50, 0, 50}, 55, false},
-      {{-401, 0, -500}, 0, false}, {{-400, 0, -500}, 1, false}, {{-500, 0, -400}, 10, false},
-      {{500, 0, 0}, -1, false},    {{0, 0, 500}, -1, false},    {{501, 0, 0}, -1, true},
-      {{0, 0, -500.5f}, -1, true},
+      {{-500, 7, -500}, 0, false}, {{499, -3, 499}, 99, false},  {{50, 0, 50}, 55, false}, {{-401, 0, -500}, 0, false},
+      {{-400, 0, -500}, 1, false}, {{-500, 0, -400}, 10, false}, {{500, 0, 0}, -1, false}, {{0, 0, 500}, -1, false},
+      {{501, 0, 0}, -1, true},     {{0, 0, -500.5f}, -1, true},
   };
   for (const Case& c : cases) {
     const std::size_t before = Errors(tw, "Out of sector net");
