@@ -68,12 +68,13 @@ class Cell {
         const int px = panel_ * kPanelPixels + bay_ * kFacadeCellPixels + x;
         const int py = kTexHeight - 1 - (row_ * kFacadeCellPixels + y);
         Color c = image_.GetPixel(px, py);
-        const float n = (static_cast<float>(Hash(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py)) % 1000) /
-                             1000.0f -
-                         0.5f) *
-                        amount;
-        image_.SetPixel(px, py, {std::clamp(c.r + n, 0.0f, 1.0f), std::clamp(c.g + n, 0.0f, 1.0f),
-                                 std::clamp(c.b + n, 0.0f, 1.0f), 1});
+        const float n =
+            (static_cast<float>(Hash(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py)) % 1000) / 1000.0f -
+             0.5f) *
+            amount;
+        image_.SetPixel(
+            px, py,
+            {std::clamp(c.r + n, 0.0f, 1.0f), std::clamp(c.g + n, 0.0f, 1.0f), std::clamp(c.b + n, 0.0f, 1.0f), 1});
       }
   }
 
@@ -146,8 +147,8 @@ void PaintOldTown(Cell& c, int panel) {
   c.Glass(6, bottom, 9, top - 1, Pick(c, 4, {Rgb(54, 64, 76), Rgb(60, 70, 80), Rgb(150, 136, 110)}));
   c.Frame(5, bottom - 1, 10, top, frame);
   c.Fill(5, (bottom + top) / 2, 10, (bottom + top) / 2, frame);  // the sash rail
-  c.Fill(4, bottom - 2, 11, bottom - 2, frame);                     // the sill
-  if (panel == 1) c.Fill(0, 0, 15, 0, frame);                       // a string course each storey
+  c.Fill(4, bottom - 2, 11, bottom - 2, frame);                  // the sill
+  if (panel == 1) c.Fill(0, 0, 15, 0, frame);                    // a string course each storey
   c.Grain(0.05f);
 }
 
