@@ -19,8 +19,8 @@
 #include "engine/platform/RunSession.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/ScreenCapture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/render/gl/GlBackend.h"
 
 using namespace Engine;
