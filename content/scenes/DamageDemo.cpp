@@ -56,16 +56,13 @@ void BuildPondLook(Transform* pond, Vector3 water) {
   auto surfaceLook = Material::Create("Water");
   surfaceLook->SetName("Pond Water");
   surfaceLook->SetFloat("_DepthFade", water.y);
-  GameObject* basin = GameObject::Create("Basin", pond);
-  basin->transform()->SetLocalPosition({0, -water.y, 0});
-  Transform* b = basin->transform();
-  const float wall = 0.35f, rim = 0.25f, h = water.y + rim;
-  PondPart("Bed", b, {0, 0.01f, 0}, {water.x, 0.02f, water.z}, bed);
+  const float wall = 0.35f, rim = 0.25f, h = water.y + rim, y = -water.y + h / 2;
+  PondPart("BasinBed", pond, {0, -water.y + 0.01f, 0}, {water.x, 0.02f, water.z}, bed);
   const float ox = (water.x + wall) / 2, oz = (water.z + wall) / 2;
-  PondPart("WallNorth", b, {0, h / 2, oz}, {water.x + 2 * wall, h, wall}, stone);
-  PondPart("WallSouth", b, {0, h / 2, -oz}, {water.x + 2 * wall, h, wall}, stone);
-  PondPart("WallEast", b, {ox, h / 2, 0}, {wall, h, water.z}, stone);
-  PondPart("WallWest", b, {-ox, h / 2, 0}, {wall, h, water.z}, stone);
+  PondPart("BasinNorth", pond, {0, y, oz}, {water.x + 2 * wall, h, wall}, stone);
+  PondPart("BasinSouth", pond, {0, y, -oz}, {water.x + 2 * wall, h, wall}, stone);
+  PondPart("BasinEast", pond, {ox, y, 0}, {wall, h, water.z}, stone);
+  PondPart("BasinWest", pond, {-ox, y, 0}, {wall, h, water.z}, stone);
   // The plane primitive is 10 m square, facing up.
   GameObject* surface = CreatePrimitive(PrimitiveType::Plane);
   surface->SetName("Surface");
