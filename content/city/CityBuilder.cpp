@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "content/city/CityMarkers.h"
+#include "content/city/Facades.h"
 #include "content/settings/ProjectLayers.h"
 #include "engine/core/Log.h"
 #include "engine/core/math/Quaternion.h"
@@ -30,76 +31,89 @@ Color Rgb(int r, int g, int b) {
   return {static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255, 1};
 }
 
-// The city's shared materials, made once per build.
+// The city's shared materials, made once per build. Colours stay at or below about 0.72 (ambient
+// and sun together light a face square to the sun 1.38 times), so sunlit paint is not blown out.
 class Palette {
  public:
   std::shared_ptr<Material> Get(const std::string& name) {
     auto& m = materials_[name];
-    if (!m) {
-      m = Material::Create("Standard");
-      m->SetName("City " + name);
-      m->SetColor(ColorOf(name));
-    }
+    if (!m) m = Make(name);
     return m;
   }
 
  private:
+  static std::shared_ptr<Material> Make(const std::string& name) {
+    if (name == "Water") {
+      // The shader's own tint, deep colour and ripples; the depth fade set to the shallowest body.
+      auto m = Material::Create("Water");
+      m->SetName("City Water");
+      m->SetFloat("_DepthFade", 2.5f);
+      return m;
+    }
+    auto m = Material::Create("Standard");
+    m->SetName("City " + name);
+    if (name.starts_with("Building ")) {
+      // The picture carries the colour; each building's tint comes with its vertices.
+      m->SetColor(Color::White());
+      m->SetMainTexture(FacadeTexture(FacadeStyleOf(name.substr(9))));
+      return m;
+    }
+    m->SetColor(ColorOf(name));
+    return m;
+  }
   static Color ColorOf(const std::string& name) {
-    static const std::map<std::string, Color> colors{{"Road", Rgb(58, 60, 64)},
-                                                     {"Crossing", Rgb(58, 60, 64)},
-                                                     {"Sidewalk", Rgb(170, 166, 158)},
-                                                     {"Plaza", Rgb(196, 186, 166)},
-                                                     {"Pier", Rgb(128, 100, 74)},
-                                                     {"Path", Rgb(200, 180, 140)},
-                                                     {"Park", Rgb(88, 140, 70)},
-                                                     {"Lot", Rgb(120, 124, 110)},
-                                                     {"Towpath", Rgb(150, 140, 120)},
-                                                     {"Deck", Rgb(90, 90, 96)},
-                                                     {"LaneMark", Rgb(235, 235, 225)},
-                                                     {"Zebra", Rgb(245, 245, 240)},
-                                                     {"Water", Rgb(40, 90, 130)},
-                                                     {"WaterFloor", Rgb(60, 70, 60)},
-                                                     {"Quay", Rgb(130, 125, 118)},
-                                                     {"Concrete", Rgb(160, 160, 155)},
-                                                     {"Metal", Rgb(110, 115, 125)},
-                                                     {"Lamp", Rgb(50, 52, 56)},
-                                                     {"Prop", Rgb(180, 80, 40)},
-                                                     {"TreeTrunk", Rgb(96, 70, 46)},
-                                                     {"TreeCrown", Rgb(52, 110, 50)},
-                                                     {"Roof", Rgb(90, 88, 86)},
-                                                     {"Building Downtown", Rgb(150, 170, 190)},
-                                                     {"Building Old Town", Rgb(176, 120, 92)},
-                                                     {"Building Docks", Rgb(140, 130, 110)},
-                                                     {"Building Eastside", Rgb(210, 200, 170)}};
+    static const std::map<std::string, Color> colors{
+        {"Road", Rgb(58, 60, 64)},        {"Crossing", Rgb(58, 60, 64)},   {"Sidewalk", Rgb(150, 147, 140)},
+        {"Kerb", Rgb(176, 174, 168)},     {"Plaza", Rgb(166, 158, 142)},   {"Pier", Rgb(120, 94, 70)},
+        {"Path", Rgb(168, 150, 118)},     {"Park", Rgb(84, 132, 66)},      {"Lot", Rgb(116, 120, 106)},
+        {"Towpath", Rgb(142, 132, 114)},  {"Deck", Rgb(90, 90, 96)},       {"LaneMark", Rgb(184, 184, 176)},
+        {"Zebra", Rgb(186, 186, 182)},    {"WaterFloor", Rgb(62, 66, 52)}, {"Quay", Rgb(124, 119, 112)},
+        {"Concrete", Rgb(140, 140, 136)}, {"Metal", Rgb(110, 115, 125)},   {"Lamp", Rgb(50, 52, 56)},
+        {"Prop", Rgb(170, 76, 40)},       {"TreeTrunk", Rgb(96, 70, 46)},  {"TreeCrown", Rgb(52, 110, 50)},
+        {"Roof", Rgb(168, 164, 156)}};
     auto it = colors.find(name);
-    return it != colors.end() ? it->second : Rgb(160, 160, 160);
+    return it != colors.end() ? it->second : Rgb(150, 150, 150);
   }
   std::map<std::string, std::shared_ptr<Material>> materials_;
 };
 
-// Static render geometry gathered per (layer, material, sector) and made into one mesh each.
+// Static render geometry gathered per (layer, material, sector) and made into one mesh each. UVs
+// and vertex colours are kept only for the batches that use them.
 class Batcher {
  public:
   Batcher(const CityData& city, Palette& palette) : city_(city), palette_(palette) {}
 
-  void Box(const PlacedBox& b, int layer, const std::string& material) {
+  void Box(const PlacedBox& b, int layer, const std::string& material, Color tint = Color::White()) {
     Quaternion q = Quaternion::Euler(b.pitch, b.heading, 0);
     Vector3 e = b.size * 0.5f;
     Vector3 c[8];
     for (int i = 0; i < 8; ++i)
       c[i] = b.center + q * Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z};
     auto& m = For(layer, material, b.center);
-    Face(m, c[0], c[1], c[5], c[4], q * Vector3{0, -1, 0});
-    Face(m, c[2], c[3], c[7], c[6], q * Vector3{0, 1, 0});
-    Face(m, c[0], c[2], c[6], c[4], q * Vector3{-1, 0, 0});
-    Face(m, c[1], c[3], c[7], c[5], q * Vector3{1, 0, 0});
-    Face(m, c[0], c[1], c[3], c[2], q * Vector3{0, 0, -1});
-    Face(m, c[4], c[5], c[7], c[6], q * Vector3{0, 0, 1});
+    Face(m, c[0], c[1], c[5], c[4], q * Vector3{0, -1, 0}, tint);
+    Face(m, c[2], c[3], c[7], c[6], q * Vector3{0, 1, 0}, tint);
+    Face(m, c[0], c[2], c[6], c[4], q * Vector3{-1, 0, 0}, tint);
+    Face(m, c[1], c[3], c[7], c[5], q * Vector3{1, 0, 0}, tint);
+    Face(m, c[0], c[1], c[3], c[2], q * Vector3{0, 0, -1}, tint);
+    Face(m, c[4], c[5], c[7], c[6], q * Vector3{0, 0, 1}, tint);
   }
   // A flat quad facing up at height y, over an area.
   void Top(const Area& a, float y, int layer, const std::string& material) {
     auto& m = For(layer, material, {(a.minX + a.maxX) / 2, y, (a.minZ + a.maxZ) / 2});
     Face(m, {a.minX, y, a.minZ}, {a.minX, y, a.maxZ}, {a.maxX, y, a.maxZ}, {a.maxX, y, a.minZ}, {0, 1, 0});
+  }
+  // A quad of four corners in turn, at the batch of its middle.
+  void Side(int layer, const std::string& material, const Vector3 (&p)[4], Vector3 normal) {
+    Face(For(layer, material, (p[0] + p[2]) * 0.5f), p[0], p[1], p[2], p[3], normal);
+  }
+  // A quad with its texture rectangle and tint: corners in turn, uv[i] at corner i.
+  void Quad(int layer, const std::string& material, const Vector3 (&p)[4], const Vector2 (&uv)[4], Vector3 normal,
+            Color tint) {
+    auto& m = For(layer, material, (p[0] + p[2]) * 0.5f);
+    const int base = static_cast<int>(m.vertices.size());
+    Face(m, p[0], p[1], p[2], p[3], normal, tint);
+    m.uvs.resize(static_cast<std::size_t>(base));  // faces without a picture sample its corner
+    for (const Vector2& t : uv) m.uvs.push_back(t);
   }
 
   int Emit(Transform* parent) {
@@ -107,8 +121,14 @@ class Batcher {
     for (auto& [key, m] : batches_) {
       auto& [layer, material, sector] = key;
       auto mesh = std::make_shared<Mesh>(material + " " + std::to_string(sector));
+      const std::size_t count = m.vertices.size();
       mesh->SetVertices(std::move(m.vertices));
       mesh->SetNormals(std::move(m.normals));
+      if (!m.uvs.empty()) {
+        m.uvs.resize(count);
+        mesh->SetUV(std::move(m.uvs));
+      }
+      if (m.tinted) mesh->SetColors(std::move(m.colors));
       mesh->SetTriangles(std::move(m.triangles));
       GameObject* go =
           GameObject::Create(Layers::LayerToName(layer) + " " + material + " " + std::to_string(sector), parent);
@@ -128,15 +148,22 @@ class Batcher {
  private:
   struct Geometry {
     std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;
     std::vector<int> triangles;
+    bool tinted = false;
   };
   Geometry& For(int layer, const std::string& material, Vector3 at) {
     int sector = city_.SectorOf(at.x, at.z);
     return batches_[{layer, material, sector}];
   }
-  static void Face(Geometry& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
+  static void Face(Geometry& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, Color tint = Color::White()) {
     int base = static_cast<int>(m.vertices.size());
     for (Vector3 v : {a, b, c, d}) m.vertices.push_back(v), m.normals.push_back(n);
+    const bool white = tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1;
+    if (!white && !m.tinted) m.tinted = true, m.colors.assign(static_cast<std::size_t>(base), Color::White());
+    if (m.tinted)
+      for (int i = 0; i < 4; ++i) m.colors.push_back(tint);
     // Front faces wind clockwise seen from the front: the cross product of the edges is outward.
     bool outward = Vector3::Dot(Vector3::Cross(b - a, c - a), n) >= 0;
     const int t[6] = {0, 1, 2, 0, 2, 3};
@@ -165,6 +192,48 @@ void SetArea(GameObject* go, const CityData& city, Surface s) {
 }
 
 std::string Fmt(float v) { return fmt::format("{}", v); }
+
+// A building's own shade of its district's walls, fixed by its name, so a street is not one colour.
+Color TintOf(const Building& b) {
+  std::uint32_t h = 2166136261u;
+  for (char ch : b.name) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+  auto part = [&](int shift) { return 0.86f + 0.14f * static_cast<float>((h >> shift) & 255u) / 255.0f; };
+  const float base = part(0);
+  return {base * (0.97f + 0.03f * part(8)), base * (0.97f + 0.03f * part(16)), base * (0.97f + 0.03f * part(24)), 1};
+}
+
+// The four walls of a building of `size` (footprint x, height y, footprint z) standing on `foot`,
+// each cut into facade quads with their picture, and its flat roof, plain wall darkened.
+void Facade(Batcher& batch, const FacadeStyle& style, Vector3 foot, Quaternion q, Vector3 size, float height,
+            const std::string& material, Color tint) {
+  const float hx = size.x / 2, hz = size.z / 2;
+  struct Wall {
+    Vector3 left, right;  // the foot of its ends, seen from outside
+    Vector3 normal;
+  };
+  const Wall walls[] = {{{-hx, 0, -hz}, {hx, 0, -hz}, {0, 0, -1}},
+                        {{hx, 0, -hz}, {hx, 0, hz}, {1, 0, 0}},
+                        {{hx, 0, hz}, {-hx, 0, hz}, {0, 0, 1}},
+                        {{-hx, 0, hz}, {-hx, 0, -hz}, {-1, 0, 0}}};
+  for (const Wall& w : walls) {
+    const Vector3 along = w.right - w.left;
+    const float width = along.Magnitude();
+    const Vector3 dir = along / width;
+    const Vector3 n = q * w.normal;
+    for (const FacadeQuad& f : FacadeQuads(style, width, height, height)) {
+      auto at = [&](float x, float y) { return foot + q * (w.left + dir * x + Vector3{0, y, 0}); };
+      const Vector3 p[4] = {at(f.x0, f.y0), at(f.x0, f.y1), at(f.x1, f.y1), at(f.x1, f.y0)};
+      const Vector2 uv[4] = {{f.u0, f.v0}, {f.u0, f.v1}, {f.u1, f.v1}, {f.u1, f.v0}};
+      batch.Quad(Layer::ComplexStaticObject, material, p, uv, n, tint);
+    }
+  }
+  const Vector2 plain = PlainWallUv();
+  const Vector3 r[4] = {foot + q * Vector3{-hx, height, -hz}, foot + q * Vector3{-hx, height, hz},
+                        foot + q * Vector3{hx, height, hz}, foot + q * Vector3{hx, height, -hz}};
+  const Vector2 uv[4] = {plain, plain, plain, plain};
+  batch.Quad(Layer::ComplexStaticObject, material, r, uv, q * Vector3{0, 1, 0},
+             {tint.r * 0.5f, tint.g * 0.5f, tint.b * 0.5f, 1});
+}
 
 }  // namespace
 
@@ -195,6 +264,27 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
       batch.Box(b, Layer::Terrain, SurfaceName(g.surface));
   }
   st.groundPieces = n;
+  // Kerb stones along the sidewalks' road edges, drawn only: a strip a little proud of the
+  // sidewalk, its face a centimetre out over the road so it does not fight the sidewalk's side.
+  {
+    const float top = city.kerbHeight + 0.03f;
+    for (const Kerb& k : layout.kerbs) {
+      const Area& a = k.area;
+      batch.Top(a, top, Layer::Terrain, "Kerb");
+      // The face toward the road.
+      const float out = 0.01f;
+      const Vector3 normal{k.toRoad.x, 0, k.toRoad.y};
+      Vector3 p[4];
+      if (k.toRoad.x != 0) {
+        const float x = k.toRoad.x > 0 ? a.maxX + out : a.minX - out;
+        p[0] = {x, 0, a.minZ}, p[1] = {x, top, a.minZ}, p[2] = {x, top, a.maxZ}, p[3] = {x, 0, a.maxZ};
+      } else {
+        const float z = k.toRoad.y > 0 ? a.maxZ + out : a.minZ - out;
+        p[0] = {a.minX, 0, z}, p[1] = {a.minX, top, z}, p[2] = {a.maxX, top, z}, p[3] = {a.maxX, 0, z};
+      }
+      batch.Side(Layer::Terrain, "Kerb", p, normal);
+    }
+  }
 
   // Roads: a marker per segment, lane marks, and the junctions with their zebras.
   GameObject* roads = Group("Roads", R);
@@ -214,19 +304,11 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
                    {"limit", Fmt(road.limitKmh)},
                    {"laneWidth", Fmt(city.laneWidth)}};
     m->sector = city.SectorOf(seg->transform()->Position().x, seg->transform()->Position().z);
-    // Dashed lines between lanes: the centre line and, on wider roads, the lane dividers.
-    const bool ns = road.NorthSouth();
-    const float lo = ns ? s.from.y : s.from.x, hi = ns ? s.to.y : s.to.x;
-    for (int lane = 1; lane < road.lanes; ++lane) {
-      const float across = -s.halfWidth + static_cast<float>(lane) * city.laneWidth;
-      const float w = lane * 2 == road.lanes ? 0.3f : 0.15f;
-      for (float t = lo + s.halfWidth + 8; t + 3 < hi - s.halfWidth - 8; t += 9) {
-        Area a = ns ? Area{road.from.x + across - w / 2, t, road.from.x + across + w / 2, t + 3}
-                    : Area{t, road.from.y + across - w / 2, t + 3, road.from.y + across + w / 2};
-        batch.Top(a, 0.01f, Layer::Terrain, "LaneMark");
-      }
-    }
   }
+  // Paint: lane and edge lines just over the road, stop lines with the zebras just over them.
+  for (const auto& mk : layout.markings)
+    batch.Top(mk.area, mk.kind == Marking::Kind::StopLine ? 0.012f : 0.01f, Layer::Terrain,
+              mk.kind == Marking::Kind::StopLine ? "Zebra" : "LaneMark");
   st.roadSegments = static_cast<int>(layout.segments.size());
   GameObject* junctions = Group("Junctions", roads->transform());
   for (const auto& j : layout.junctions) {
@@ -258,15 +340,9 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     const RoadData& road = city.roads[static_cast<std::size_t>(c.road)];
     const auto& j = layout.junctions[static_cast<std::size_t>(c.junction)];
     const bool ns = road.NorthSouth();
-    const float centre = ns ? j.at.y : j.at.x;
-    const float zLo = ns ? c.area.minZ : c.area.minX, zHi = ns ? c.area.maxZ : c.area.maxX;
-    const float dir = (zLo + zHi) / 2 > centre ? 1.0f : -1.0f;  // which arm, away from the junction
-    // Traffic keeps right: coming north on the east side, south on the west, east on the south
-    // side and west on the north side.
-    const float side = ns ? -dir : dir;
+    const float dir = c.dir, side = c.side;
     const float half = static_cast<float>(road.lanes) * city.laneWidth / 2;
-    const float outer = dir > 0 ? zHi : zLo;
-    const float stopAt = outer + dir * 4;
+    const float stopAt = c.outer + dir * 4;
     const Vector3 head = ns ? Vector3{road.from.x + side * (half + 0.5f), 0, stopAt}
                             : Vector3{stopAt, 0, road.from.y + side * (half + 0.5f)};
     // Facing the oncoming traffic.
@@ -327,7 +403,21 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     area->SetArea(city.areas.count("Water") ? city.areas.at("Water") : "Water");
     area->includeTriggers = true;
     area->applyToChildren = false;
-    batch.Top(w.extent, w.surface, Layer::Water, "Water");
+    // The surface the player sees, drawn with the water shader over the bed; it has no collider,
+    // so only the trigger above decides what is in the water.
+    GameObject* surface = GameObject::Create("Surface", go->transform());
+    surface->SetLayer(Layer::Water);
+    auto mesh = std::make_shared<Mesh>(w.name + " surface");
+    const float hw = w.extent.Width() / 2, hd = w.extent.Depth() / 2;
+    mesh->SetVertices({{-hw, 0, -hd}, {-hw, 0, hd}, {hw, 0, hd}, {hw, 0, -hd}});
+    mesh->SetNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
+    // In metres, so ripples keep their size on the harbour and on the lake.
+    mesh->SetUV({{-hw, -hd}, {-hw, hd}, {hw, hd}, {hw, -hd}});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+    surface->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    auto* r = surface->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(palette.Get("Water"));
+    r->SetShadowCasting(ShadowCastingMode::Off);
     PlacedBox floor{{cx, w.floor - 0.5f, cz}, {w.extent.Width(), 1, w.extent.Depth()}, 0, 0};
     GameObject* f = StaticBox("Floor", go->transform(), floor, Layer::Terrain);
     f->AddComponent<NavMeshModifier>()->ignoreFromBuild = true;
@@ -388,22 +478,28 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
     v->SetIsTrigger(true);
     v->SetSize({std::max(0.1f, size.x - 1), std::max(0.1f, size.y - 1), std::max(0.1f, size.z - 1)});
     v->SetCenter({0, b.height / 2, 0});
-    const std::string wall = "Building " + (b.district.empty() ? std::string("Downtown") : b.district);
-    batch.Box({{cx, b.height / 2, cz}, size, b.heading, 0}, Layer::ComplexStaticObject, wall);
+    const std::string district = b.district.empty() ? std::string("Downtown") : b.district;
+    const std::string wall = "Building " + std::string(FacadeStyleOf(district).name);
+    const Color tint = TintOf(b);
+    Quaternion q = Quaternion::Euler(0, b.heading, 0);
+    const Vector3 c{cx, 0, cz};
+    Facade(batch, FacadeStyleOf(district), c, q, size, b.height, wall, tint);
     if (b.ledge > 0) {
       // The parapet round the roof edge is drawn only: the roof's edge is the ledge climbers and
-      // vaults take, and four more colliders a building would double the static count.
-      Quaternion q = Quaternion::Euler(0, b.heading, 0);
-      const float t = 0.3f, y = b.height + b.ledge / 2;
-      const Vector3 c{cx, 0, cz};
-      batch.Box({c + q * Vector3{0, y, size.z / 2 - t / 2}, {size.x, b.ledge, t}, b.heading, 0},
-                Layer::ComplexStaticObject, "Roof");
-      batch.Box({c + q * Vector3{0, y, -size.z / 2 + t / 2}, {size.x, b.ledge, t}, b.heading, 0},
-                Layer::ComplexStaticObject, "Roof");
-      batch.Box({c + q * Vector3{size.x / 2 - t / 2, y, 0}, {t, b.ledge, size.z - 2 * t}, b.heading, 0},
-                Layer::ComplexStaticObject, "Roof");
-      batch.Box({c + q * Vector3{-size.x / 2 + t / 2, y, 0}, {t, b.ledge, size.z - 2 * t}, b.heading, 0},
-                Layer::ComplexStaticObject, "Roof");
+      // vaults take, and four more colliders a building would double the static count. It stands
+      // out a little over the wall and reaches a little down it, a cornice along the roof line.
+      const float t = 0.3f, over = 0.15f, drop = 0.35f;
+      const float h = b.ledge + drop, y = b.height - drop + h / 2;
+      const float w = size.x + 2 * over, d = size.z + 2 * over, thick = t + over;
+      const Color stone = Color::Lerp(tint, Color::White(), 0.5f);
+      batch.Box({c + q * Vector3{0, y, size.z / 2 + over - thick / 2}, {w, h, thick}, b.heading, 0},
+                Layer::ComplexStaticObject, "Roof", stone);
+      batch.Box({c + q * Vector3{0, y, -size.z / 2 - over + thick / 2}, {w, h, thick}, b.heading, 0},
+                Layer::ComplexStaticObject, "Roof", stone);
+      batch.Box({c + q * Vector3{size.x / 2 + over - thick / 2, y, 0}, {thick, h, d - 2 * thick}, b.heading, 0},
+                Layer::ComplexStaticObject, "Roof", stone);
+      batch.Box({c + q * Vector3{-size.x / 2 - over + thick / 2, y, 0}, {thick, h, d - 2 * thick}, b.heading, 0},
+                Layer::ComplexStaticObject, "Roof", stone);
     }
   }
   st.buildings = static_cast<int>(layout.buildings.size());

@@ -141,6 +141,9 @@ class Grid {
     return static_cast<Label>(cells_[k * Nx() + i]);
   }
   Label Cell(std::size_t i, std::size_t k) const { return static_cast<Label>(cells_[k * Nx() + i]); }
+  // The grid lines: x of column edge i (0..Nx) and z of row edge k (0..Nz).
+  float X(std::size_t i) const { return xs_[i]; }
+  float Z(std::size_t k) const { return zs_[k]; }
 
   // Greedy maximal rectangles over the cells that pass: runs along x, grown along z.
   template <class Pred>
@@ -272,6 +275,9 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b) {
 
 float Snap(float v, float step) { return std::round(v / step) * step; }
 
+// Kerbs and edge lines come in pieces of at most this length, so each draws with its sector.
+constexpr float kKerbPiece = 50;
+
 // What the layout holds, counted before each piece is made, so that no file can make it (nor the
 // scene built from it) hold more than Limits::kLayoutObjects.
 class Budget {
@@ -381,7 +387,10 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
         if (!hasArm) continue;
         float a = centre + static_cast<float>(dir) * d0, b = a + static_cast<float>(dir) * c.crossingWidth;
         Area z = Strip(r, std::min(a, b), std::max(a, b), -h, h);
-        budget.Put(out.crossings, {static_cast<int>(ji), static_cast<int>(ri), z});
+        // Traffic keeps right: coming north on the east side, south on the west, east on the south
+        // side and west on the north side.
+        const float d = static_cast<float>(dir);
+        budget.Put(out.crossings, {static_cast<int>(ji), static_cast<int>(ri), z, d, r.NorthSouth() ? -d : d, b});
         features.push_back({z, kCrossing});
       }
     }
@@ -475,6 +484,74 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
     }
   }
 
+  // Kerbs wherever a sidewalk cell meets a carriageway or zebra cell: runs along the grid lines,
+  // merged while the same pair continues and cut into pieces of at most kKerbPiece metres so each
+  // draws with the sector it lies in.
+  {
+    const float width = 0.25f;
+    auto kerbSide = [](Label a, Label b) { return a == kSidewalk && (b == kRoad || b == kCrossing); };
+    auto put = [&](Area a, bool alongZ, Vector2 toRoad) {
+      const float len = alongZ ? a.Depth() : a.Width();
+      const int pieces = std::max(1, static_cast<int>(std::ceil(len / kKerbPiece)));
+      for (int p = 0; p < pieces; ++p) {
+        Area piece = a;
+        const float t0 = static_cast<float>(p) / static_cast<float>(pieces);
+        const float t1 = static_cast<float>(p + 1) / static_cast<float>(pieces);
+        if (alongZ)
+          piece.minZ = a.minZ + len * t0, piece.maxZ = p + 1 == pieces ? a.maxZ : a.minZ + len * t1;
+        else
+          piece.minX = a.minX + len * t0, piece.maxX = p + 1 == pieces ? a.maxX : a.minX + len * t1;
+        out.kerbs.push_back({piece, toRoad});
+      }
+    };
+    // Lines between columns i - 1 and i, run along z.
+    for (std::size_t i = 1; i < grid.Nx(); ++i) {
+      const float x = grid.X(i);
+      for (int facing : {-1, 1}) {  // -1: the sidewalk is west of the line
+        std::size_t k = 0;
+        while (k < grid.Nz()) {
+          auto on = [&](std::size_t z) {
+            Label w = grid.Cell(i - 1, z), e = grid.Cell(i, z);
+            return facing < 0 ? kerbSide(w, e) : kerbSide(e, w);
+          };
+          if (!on(k)) {
+            ++k;
+            continue;
+          }
+          std::size_t k1 = k;
+          while (k1 + 1 < grid.Nz() && on(k1 + 1)) ++k1;
+          put(facing < 0 ? Area{x - width, grid.Z(k), x, grid.Z(k1 + 1)}
+                         : Area{x, grid.Z(k), x + width, grid.Z(k1 + 1)},
+              true, {facing < 0 ? 1.0f : -1.0f, 0});
+          k = k1 + 1;
+        }
+      }
+    }
+    // Lines between rows k - 1 and k, run along x.
+    for (std::size_t k = 1; k < grid.Nz(); ++k) {
+      const float z = grid.Z(k);
+      for (int facing : {-1, 1}) {  // -1: the sidewalk is south of the line
+        std::size_t i = 0;
+        while (i < grid.Nx()) {
+          auto on = [&](std::size_t x) {
+            Label s = grid.Cell(x, k - 1), n = grid.Cell(x, k);
+            return facing < 0 ? kerbSide(s, n) : kerbSide(n, s);
+          };
+          if (!on(i)) {
+            ++i;
+            continue;
+          }
+          std::size_t i1 = i;
+          while (i1 + 1 < grid.Nx() && on(i1 + 1)) ++i1;
+          put(facing < 0 ? Area{grid.X(i), z - width, grid.X(i1 + 1), z}
+                         : Area{grid.X(i), z, grid.X(i1 + 1), z + width},
+              false, {0, facing < 0 ? 1.0f : -1.0f});
+          i = i1 + 1;
+        }
+      }
+    }
+  }
+
   // Road segments between the junctions along each road.
   for (std::size_t ri = 0; ri < c.roads.size(); ++ri) {
     const auto& r = c.roads[ri];
@@ -528,6 +605,67 @@ Layout MakeLayout(const CityData& c, std::uint32_t seed) {
     PlacedBox pier =
         Slab(OnGround(r, mid - 1.5f, 0, underside), OnGround(r, mid + 1.5f, 0, underside), 2 * h1, underside - floor);
     budget.Put(out.solids, {"Bridges", b.name + "/Pier", pier});
+  }
+
+  // Road paint, kept off the bridges (their ramps and decks stand over the ground line) and out of
+  // the junctions' boxes.
+  for (const auto& s : out.segments) {
+    const RoadData& r = c.roads[static_cast<std::size_t>(s.road)];
+    const bool ns = r.NorthSouth();
+    const float lo = ns ? s.from.y : s.from.x, hi = ns ? s.to.y : s.to.x;
+    std::vector<std::pair<float, float>> bridged;
+    for (const auto& b : c.bridges)
+      if (c.FindRoad(b.road) == &r) bridged.push_back({b.from - b.ramp, b.to + b.ramp});
+    auto clear = [&](float t0, float t1) {
+      for (const auto& [b0, b1] : bridged)
+        if (t0 < b1 && b0 < t1) return false;
+      return true;
+    };
+    // Dashed lines between the lanes: the centre line wider, lane dividers on wider roads.
+    for (int lane = 1; lane < r.lanes; ++lane) {
+      const float across = -s.halfWidth + static_cast<float>(lane) * c.laneWidth;
+      const float w = lane * 2 == r.lanes ? 0.3f : 0.15f;
+      for (float t = lo + s.halfWidth + 8; t + 3 < hi - s.halfWidth - 8; t += 9)
+        if (clear(t, t + 3))
+          out.markings.push_back({Marking::Kind::LaneDash, Strip(r, t, t + 3, across - w / 2, across + w / 2)});
+    }
+    // Edge lines from the corner of one junction to the next, cut where a bridge begins.
+    float a = lo, b = hi;
+    if (IsJunction(c, s.from)) a += OthersAt(c, r, s.from, HalfCorridor);
+    if (IsJunction(c, s.to)) b -= OthersAt(c, r, s.to, HalfCorridor);
+    std::vector<std::pair<float, float>> runs;
+    std::sort(bridged.begin(), bridged.end());
+    for (const auto& [b0, b1] : bridged) {
+      if (b0 > a) runs.push_back({a, std::min(b0, b)});
+      a = std::max(a, b1);
+    }
+    if (a < b) runs.push_back({a, b});
+    const float inset = 0.3f, w = 0.15f;
+    for (const auto& [t0, t1] : runs) {
+      if (t1 - t0 < 1) continue;
+      const int pieces = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kKerbPiece)));
+      for (int p = 0; p < pieces; ++p) {
+        const float p0 = t0 + (t1 - t0) * static_cast<float>(p) / static_cast<float>(pieces);
+        const float p1 = p + 1 == pieces ? t1 : t0 + (t1 - t0) * static_cast<float>(p + 1) / static_cast<float>(pieces);
+        for (float sg : {-1.0f, 1.0f}) {
+          const float e = sg * (s.halfWidth - inset);
+          out.markings.push_back(
+              {Marking::Kind::EdgeLine, Strip(r, p0, p1, std::min(e, e - sg * w), std::max(e, e - sg * w))});
+        }
+      }
+    }
+  }
+  // A stop line across the incoming lanes half a metre before every zebra, from the centre line to
+  // the edge line.
+  for (std::size_t ci = 0; ci < out.crossings.size(); ++ci) {
+    const Crossing& x = out.crossings[ci];
+    const RoadData& r = c.roads[static_cast<std::size_t>(x.road)];
+    const float h = HalfCarriage(c, r);
+    const float t0 = x.outer + x.dir * 0.5f, t1 = x.outer + x.dir * 0.9f;
+    const float a0 = x.side * 0.2f, a1 = x.side * (h - 0.3f);
+    out.markings.push_back({Marking::Kind::StopLine,
+                            Strip(r, std::min(t0, t1), std::max(t0, t1), std::min(a0, a1), std::max(a0, a1)),
+                            static_cast<int>(ci)});
   }
 
   // Quay walls: on the land side of every water edge that does not open onto more water.
@@ -760,6 +898,8 @@ std::uint64_t Layout::Hash() const {
   for (const auto& g : ground) h.I(static_cast<int>(g.surface)), h.A(g.area), h.F(g.top), h.F(g.bottom);
   for (const auto& s : segments) h.I(s.road), h.F(s.from.x), h.F(s.from.y), h.F(s.to.x), h.F(s.to.y);
   for (const auto& c : crossings) h.I(c.junction), h.A(c.area);
+  for (const auto& m : markings) h.I(static_cast<int>(m.kind)), h.A(m.area);
+  for (const auto& k : kerbs) h.A(k.area), h.F(k.toRoad.x), h.F(k.toRoad.y);
   for (const auto& b : bridgePieces) h.S(b.name), h.B(b.box);
   for (const auto& q : solids) h.S(q.name), h.B(q.box);
   for (const auto& b : buildings) h.S(b.name), h.A(b.footprint), h.F(b.heading), h.F(b.height), h.F(b.ledge);

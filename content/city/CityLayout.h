@@ -53,6 +53,28 @@ struct Crossing {
   int junction = -1;
   int road = -1;  // the arm's road
   Area area;
+  // Seen from the junction: +1 when the arm runs north or east of it, else -1.
+  float dir = 1;
+  // The side of the centre line (+1 east or north) the traffic coming in keeps to.
+  float side = 1;
+  // Where the zebra ends away from the junction, along the arm's axis.
+  float outer = 0;
+};
+
+// Paint on the carriageway, flat on the road: dashes between lanes, a solid line along each edge
+// and a stop line across the incoming lanes before every zebra.
+struct Marking {
+  enum class Kind { LaneDash, EdgeLine, StopLine };
+  Kind kind = Kind::LaneDash;
+  Area area;
+  int crossing = -1;  // the zebra a stop line stands before
+};
+
+// A kerb stone: a strip along a sidewalk's edge where it meets a carriageway or a zebra, on the
+// sidewalk's side of the edge.
+struct Kerb {
+  Area area;
+  Engine::Vector2 toRoad;  // the unit step (x, z) from the sidewalk across the edge to the road
 };
 
 struct Building {
@@ -95,6 +117,8 @@ struct Layout {
   std::vector<RoadSegment> segments;
   std::vector<JunctionInfo> junctions;
   std::vector<Crossing> crossings;
+  std::vector<Marking> markings;
+  std::vector<Kerb> kerbs;
   std::vector<BridgePiece> bridgePieces;
   std::vector<Wall> solids;  // quays, railings, bridge and viaduct piers, viaduct decks
   std::vector<Building> buildings;
