@@ -1,6 +1,11 @@
 // Re-parenting an object that keeps its world placement against setting its local placement,
-// with 4 and 40 children below it.
+// with 4 and 40 children below it; and what a system that mirrors many transforms pays to ask each
+// one's world version, with the transforms read since they last moved and with an edit above them
+// not read yet.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -57,5 +62,55 @@ void SetLocalPlacement(benchmark::State& state) {
   benchmark::DoNotOptimize(s.object->Position());
 }
 BENCHMARK(SetLocalPlacement)->ArgName("children")->Arg(4)->Arg(40);
+
+// 2000 transforms three below a root, as a city's parts stand under its blocks.
+struct Standing {
+  LogCapture quiet{LogLevel::Warning};
+  World world;
+  Transform* root = nullptr;
+  std::vector<Transform*> leaves;
+
+  Standing() {
+    root = GameObject::Create("city")->transform();
+    for (int b = 0; b < 20; ++b) {
+      auto* block = GameObject::Create("block", root)->transform();
+      block->SetLocalPosition({static_cast<float>(b) * 50, 0, 0});
+      for (int h = 0; h < 10; ++h) {
+        auto* house = GameObject::Create("house", block)->transform();
+        house->SetLocalPosition({0, 0, static_cast<float>(h) * 20});
+        for (int p = 0; p < 10; ++p) {
+          auto* part = GameObject::Create("part", house)->transform();
+          part->SetLocalPosition({static_cast<float>(p), 0, 0});
+          leaves.push_back(part);
+        }
+      }
+    }
+    for (Transform* t : leaves) benchmark::DoNotOptimize(t->Position());
+  }
+  std::uint64_t Versions() const {
+    std::uint64_t sum = 0;
+    for (const Transform* t : leaves) sum += t->WorldVersion();
+    return sum;
+  }
+};
+
+void WorldVersionsOfStandingTransforms(benchmark::State& state) {
+  Standing s;
+  for (auto _ : state) benchmark::DoNotOptimize(s.Versions());
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(s.leaves.size()));
+}
+BENCHMARK(WorldVersionsOfStandingTransforms);
+
+// The root moved and no placement below it was read since: each ask looks up the chain.
+void WorldVersionsUnderAnUnreadEdit(benchmark::State& state) {
+  Standing s;
+  float x = 0;
+  for (auto _ : state) {
+    s.root->SetLocalPosition({x += 1, 0, 0});
+    benchmark::DoNotOptimize(s.Versions());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(s.leaves.size()));
+}
+BENCHMARK(WorldVersionsUnderAnUnreadEdit);
 
 }  // namespace

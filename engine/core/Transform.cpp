@@ -19,14 +19,15 @@ bool Finite(Quaternion q) {
 
 }  // namespace
 
-std::uint64_t Transform::NextWorldVersion() {
-  static std::uint64_t next = 0;
-  return ++next;
-}
-
-void Transform::BumpWorldVersion() {
-  worldVersion_ = NextWorldVersion();
-  for (Transform* c : children_) c->BumpWorldVersion();
+// Above a clean transform every one is clean (marking dirty goes down the whole subtree), and a
+// clean one's cached version already holds the stamps of everything above it.
+std::uint64_t Transform::WorldVersionUpChain() const {
+  std::uint64_t version = localVersion_;
+  for (const Transform* t = parent_; t; t = t->parent_) {
+    if (!t->worldDirty_) return std::max(version, t->worldVersion_);
+    version = std::max(version, t->localVersion_);
+  }
+  return version;
 }
 
 // The same arithmetic as walking up the chain on every read, so cached and fresh values agree to the bit.
@@ -37,10 +38,12 @@ void Transform::RefreshWorld() const {
     worldPosition_ = parent_->TransformPoint(localPosition_);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     lossyScale_ = Vector3::Scale(parent_->lossyScale_, localScale_);
+    worldVersion_ = std::max(localVersion_, parent_->worldVersion_);
   } else {
     worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
     lossyScale_ = localScale_;
+    worldVersion_ = localVersion_;
   }
   worldDirty_ = false;
 }

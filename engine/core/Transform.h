@@ -83,19 +83,23 @@ class Transform final : public Component {
   bool HasChanged() const { return hasChanged_; }
   void SetHasChanged(bool v) { hasChanged_ = v; }
   // Changes whenever the world pose may have changed: an edit of this transform or of any parent,
-  // or a new parent. Values never repeat, so a saved one compares equal only while nothing moved;
-  // systems that mirror many static transforms skip the unmoved ones by it.
-  std::uint64_t WorldVersion() const { return worldVersion_; }
+  // or a new parent. A transform's values never repeat, so a saved one compares equal only while
+  // nothing moved; systems that mirror many static transforms skip the unmoved ones by it. Two
+  // transforms may share a value (a child shows its parent's latest edit): compare one with itself.
+  std::uint64_t WorldVersion() const { return worldDirty_ ? WorldVersionUpChain() : worldVersion_; }
 
  private:
   friend class GameObject;
   friend class World;
+  // An edit stamps this transform alone; the world version is the newest stamp up the chain, so a
+  // change costs the same however many transforms hang below.
   void Touch() {
     hasChanged_ = true;
-    BumpWorldVersion();
+    localVersion_ = NextWorldVersion();
   }
-  void BumpWorldVersion();
-  static std::uint64_t NextWorldVersion();
+  static std::uint64_t NextWorldVersion() { return ++lastWorldVersion_; }
+  // The newest stamp from here up to the first clean transform, whose cached version covers the rest.
+  std::uint64_t WorldVersionUpChain() const;
   // World placement is worked out when read, not when an ancestor moves. Below a dirty transform
   // everything is dirty, so marking stops at the first one already marked.
   void MarkWorldDirty();
@@ -107,9 +111,12 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   bool hasChanged_ = true;
-  std::uint64_t worldVersion_ = NextWorldVersion();
   mutable bool worldDirty_ = true;
   mutable bool childrenDirty_ = true;  // every child is known to be dirty
+  std::uint64_t localVersion_ = NextWorldVersion();
+  // The newest stamp up the chain as of the last refresh; current while the transform is clean.
+  mutable std::uint64_t worldVersion_ = 0;
+  static inline std::uint64_t lastWorldVersion_ = 0;
   mutable Vector3 worldPosition_;
   mutable Quaternion worldRotation_;
   mutable Vector3 lossyScale_{1, 1, 1};

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -167,5 +173,184 @@ TEST(Transform, WorldPlacementReadAfterAnyChangeUpTheChainMatchesTheChainItself)
     EXPECT_EQ(leaf->LossyScale().x, scale.x);
     EXPECT_EQ(leaf->LossyScale().y, scale.y);
     EXPECT_EQ(leaf->LossyScale().z, scale.z);
+  }
+}
+
+// A reader that saw a world version must see another after any change to the transform or to one
+// above it, and the same one while nothing above it changed, whichever of the chain's placements
+// were read in between (those are cached, and the version with them).
+TEST(Transform, WorldVersionChangesWithTheChainAndOnlyWithIt) {
+  struct Chain {
+    Transform* top;
+    Transform* middle;
+    Transform* leaf;
+    Transform* below;    // under the leaf
+    Transform* sibling;  // beside the middle
+    Transform* other;    // a root of its own
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Chain&)> change;
+    bool changes;
+  };
+  const std::vector<Case> cases{
+      {"the grandparent turns", [](Chain& c) { c.top->SetLocalRotation(Quaternion::Euler(0, 40, 0)); }, true},
+      {"the grandparent turns in world space",
+       [](Chain& c) {
+         c.top->Rotate({0, 0, 1}, 10, Space::World);
+       },
+       true},
+      {"the grandparent moves",
+       [](Chain& c) {
+         c.top->SetPosition({1, 2, 3});
+       },
+       true},
+      {"the grandparent scales",
+       [](Chain& c) {
+         c.top->SetLocalScale({2, 2, 2});
+       },
+       true},
+      {"the parent moves locally",
+       [](Chain& c) {
+         c.middle->SetLocalPosition({0, 1, 0});
+       },
+       true},
+      {"the transform itself turns", [](Chain& c) { c.leaf->SetRotation(Quaternion::Euler(5, 0, 0)); }, true},
+      {"the transform goes under another, keeping its place", [](Chain& c) { c.leaf->SetParent(c.other, true); }, true},
+      {"the parent goes under another, keeping local values", [](Chain& c) { c.middle->SetParent(c.other, false); },
+       true},
+      {"the grandparent goes under another", [](Chain& c) { c.top->SetParent(c.other, true); }, true},
+      {"the transform becomes a root", [](Chain& c) { c.leaf->SetParent(nullptr, true); }, true},
+      {"nothing", [](Chain&) {}, false},
+      {"the chain's placements are read", [](Chain& c) { (void)c.top->Position(), (void)c.middle->Rotation(); }, false},
+      {"a sibling of the parent turns", [](Chain& c) { c.sibling->SetLocalRotation(Quaternion::Euler(0, 9, 0)); },
+       false},
+      {"a transform below it moves",
+       [](Chain& c) {
+         c.below->SetLocalPosition({3, 0, 0});
+       },
+       false},
+      {"another root moves",
+       [](Chain& c) {
+         c.other->SetPosition({-5, 0, 0});
+       },
+       false},
+      {"the parent's sibling order changes", [](Chain& c) { c.middle->SetAsLastSibling(); }, false},
+      {"the parent is set again", [](Chain& c) { c.leaf->SetParent(c.middle); }, false},
+      {"a rotation that is not a number is refused",
+       [](Chain& c) {
+         c.top->SetLocalRotation({std::nanf(""), 0, 0, 1});
+       },
+       false},
+      {"a cycle is refused", [](Chain& c) { c.top->SetParent(c.below); }, false},
+  };
+  enum class Before { Clean, Dirty };
+  enum class After { NothingRead, ParentRead, ItselfRead };
+  for (Before before : {Before::Clean, Before::Dirty})
+    for (After after : {After::NothingRead, After::ParentRead, After::ItselfRead})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", seen " << (before == Before::Clean ? "clean" : "dirty")
+                                        << ", read after: " << static_cast<int>(after));
+        TestWorld tw;
+        Chain chain{};
+        chain.top = GameObject::Create("top")->transform();
+        chain.middle = GameObject::Create("middle", chain.top)->transform();
+        chain.sibling = GameObject::Create("sibling", chain.top)->transform();
+        chain.leaf = GameObject::Create("leaf", chain.middle)->transform();
+        chain.below = GameObject::Create("below", chain.leaf)->transform();
+        chain.other = GameObject::Create("other")->transform();
+        chain.other->SetPosition({0, 0, 7});
+        chain.top->SetLocalRotation(Quaternion::Euler(0, 10, 0));
+        chain.leaf->SetLocalPosition({1, 0, 0});
+        (void)chain.below->Position();
+        (void)chain.sibling->Position();
+        // Seen dirty: the grandparent changed after the last read, and nothing has been read since.
+        if (before == Before::Dirty) chain.top->SetLocalPosition({0, 1, 0});
+        const std::uint64_t seen = chain.leaf->WorldVersion();
+        EXPECT_EQ(chain.leaf->WorldVersion(), seen) << "a second look with nothing changed";
+        c.change(chain);
+        if (after == After::ParentRead && chain.leaf->Parent()) (void)chain.leaf->Parent()->Position();
+        if (after == After::ItselfRead) (void)chain.leaf->Position();
+        if (c.changes)
+          EXPECT_NE(chain.leaf->WorldVersion(), seen);
+        else
+          EXPECT_EQ(chain.leaf->WorldVersion(), seen);
+      }
+}
+
+// Random edits, re-parentings and reads over a small forest, checked against working the chain out
+// afresh: every placement read matches it to the bit, and a version seen before differs exactly
+// when the transform or one above it was edited since, never coming back to one seen before.
+TEST(Transform, InterleavedChangesAndReadsAgreeWithTheChain) {
+  TestWorld tw;
+  constexpr int kCount = 12;
+  std::vector<Transform*> nodes;
+  for (int i = 0; i < kCount; ++i) {
+    Transform* parent = i >= 3 ? nodes[static_cast<std::size_t>(i / 3 - 1)] : nullptr;
+    nodes.push_back(GameObject::Create("n" + std::to_string(i), parent)->transform());
+  }
+  // What a reader of each transform last saw, and how many edits had reached it by then.
+  std::vector<std::uint64_t> seenVersion(kCount, 0);
+  std::vector<int> edits(kCount, 0), editsWhenSeen(kCount, -1);
+  std::vector<std::set<std::uint64_t>> versionsSeen(kCount);
+  auto index = [&](const Transform* t) {
+    return static_cast<std::size_t>(std::find(nodes.begin(), nodes.end(), t) - nodes.begin());
+  };
+  auto edited = [&](const Transform* changed) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i]->IsChildOf(changed)) ++edits[i];
+  };
+  std::mt19937 rng(11);
+  auto pick = [&] { return nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)]; };
+  auto value = [&] { return std::uniform_real_distribution<float>(-2, 2)(rng); };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    Transform* t = pick();
+    switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
+      case 0:
+        t->SetLocalPosition({value(), value(), value()});
+        edited(t);
+        break;
+      case 1:
+        t->SetLocalRotation(Quaternion::Euler(value() * 90, value() * 90, value() * 90));
+        edited(t);
+        break;
+      case 2:
+        t->SetLocalScale({1 + value() * 0.2f, 1 + value() * 0.2f, 1 + value() * 0.2f});
+        edited(t);
+        break;
+      case 3: {
+        Transform* parent = rng() % 4 == 0 ? nullptr : pick();
+        if (parent == t->Parent() || (parent && parent->IsChildOf(t))) break;
+        t->SetParent(parent, rng() % 2 == 0);
+        edited(t);
+        break;
+      }
+      case 4:
+      case 5: {
+        const Transform* p = t->Parent();
+        const Vector3 position = p ? p->TransformPoint(t->LocalPosition()) : t->LocalPosition();
+        const Vector3 read = t->Position();
+        EXPECT_EQ(read.x, position.x);
+        EXPECT_EQ(read.y, position.y);
+        EXPECT_EQ(read.z, position.z);
+        break;
+      }
+      default: {
+        const std::size_t i = index(t);
+        const std::uint64_t version = t->WorldVersion();
+        if (editsWhenSeen[i] >= 0) {
+          if (edits[i] == editsWhenSeen[i]) {
+            EXPECT_EQ(version, seenVersion[i]);
+          } else {
+            EXPECT_NE(version, seenVersion[i]);
+            EXPECT_FALSE(versionsSeen[i].count(version)) << "a version came back";
+          }
+        }
+        versionsSeen[i].insert(version);
+        seenVersion[i] = version;
+        editsWhenSeen[i] = edits[i];
+      }
+    }
   }
 }
