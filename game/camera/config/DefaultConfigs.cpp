@@ -8,8 +8,8 @@ namespace Game::Character {
 namespace {
 
 // The over-the-shoulder aim: the look-at point beside and above the waist, the camera nearer.
-constexpr Engine::Vector3 kAimShoulder{0.5f, 0.35f, 0};
-constexpr float kAimDistance = 2.6f;
+constexpr Engine::Vector3 kAimShoulder{0.7f, 0.35f, 0};
+constexpr float kAimDistance = 3.4f;
 // The car camera's distance and its look down, in degrees.
 constexpr float kCarDistance = 6;
 constexpr float kCarPitch = 12;
