@@ -30,8 +30,7 @@ using namespace Engine;
 
 namespace {
 constexpr float kCameraTargetHeight = 1.1f;
-constexpr float kCarCameraDistance = 6;
-constexpr float kCarCameraTargetHeight = 1.4f;
+constexpr float kCarCameraTargetHeight = 1.8f;
 }  // namespace
 using namespace Game::Character;
 
@@ -67,9 +66,8 @@ Camera* BuildCameraRig(Transform* hero) {
   big->AddComponent<ThirdPersonConfigBIG>();
   big->AddComponent<ThirdPersonCameraModeBIG>();
   auto* vehicle = GameObject::Create("ThirdPersonVehicle", rig->transform());
-  auto* carConfig = vehicle->AddComponent<CarConfig>();
-  // Far enough behind a car to see it whole, aimed above its roof rather than at its wheels.
-  carConfig->SetFloat("Default", "Distance", kCarCameraDistance);
+  vehicle->AddComponent<CarConfig>();
+  // Aimed above the roof, high enough that the view back to the camera clears the car's own body.
   vehicle->AddComponent<VehicleCameraMode>()->offset = {0, kCarCameraTargetHeight, 0};
   // The rope flight's camera.
   auto* fly = GameObject::Create("Fly", rig->transform());
@@ -100,6 +98,8 @@ Camera* BuildCameraRig(Transform* hero) {
 }
 
 namespace {
+constexpr float kCameraWallHeight = 2.4f;
+
 GameObject* Panel(const char* name, Vector3 position, Vector3 size) {
   GameObject* panel = CreatePrimitive(PrimitiveType::Cube);
   panel->SetName(name);
@@ -111,11 +111,13 @@ GameObject* Panel(const char* name, Vector3 position, Vector3 size) {
 }  // namespace
 
 void BuildCameraDemoProps(Vector3 heroStart) {
-  // Behind the hero's start: the camera stands inside it until the walk begins.
-  Panel("CameraWall", heroStart + Vector3{0, 2, -1}, {6, 4, 0.3f});
-  // Across the walk, overhead: the hero walks under it, and it stands between the camera and the
-  // hero as they pass it.
-  GameObject* glass = Panel("GlassPanel", heroStart + Vector3{0, 3, 3}, {6, 2, 0.05f});
+  // Where the demo walk's drop from the ledge lands, a metre and a half behind the hero as it gets
+  // up: the camera pulls in in front of it, and eases back out as the hero swims away. Low enough
+  // that the fall passes over it.
+  Panel("CameraWall", heroStart + Vector3{0, kCameraWallHeight / 2, 49.5f}, {6, kCameraWallHeight, 0.3f});
+  // Across the walk past the pond, overhead: the hero walks under it, and it stands between the
+  // camera and the hero as they pass it.
+  GameObject* glass = Panel("GlassPanel", heroStart + Vector3{0, 3, 66}, {6, 2, 0.05f});
   glass->SetTag("CameraTransparent");
   auto material = Material::Create("Standard");
   material->SetColor(Color(0.6f, 0.8f, 0.9f, 1));

@@ -231,7 +231,7 @@ std::vector<Ref<Transform>> BuildPlayerDemoProps(Vector3 heroStart) {
   Slab("GlideRoof", heroStart + Vector3{10.5f, 6, 15}, {7, 12, 8})->SetLayer(Layer::SimpleStaticObject);
   // Boxes to vault: a low one in front of the tower's face, beside the parked car's drive and clear
   // of the rope's flight to the tower, and a medium one right of the ramp.
-  Slab("VaultBoxLow", heroStart + Vector3{-4.8f, 0.4f, 10.5f}, {1.2f, 0.8f, 5})->SetLayer(Layer::SimpleStaticObject);
+  Slab("VaultBoxLow", heroStart + Vector3{-4.8f, 0.4f, 7.5f}, {1.2f, 0.8f, 5})->SetLayer(Layer::SimpleStaticObject);
   Slab("VaultBoxMedium", heroStart + Vector3{4, 0.65f, 16}, {1.2f, 1.3f, 4})->SetLayer(Layer::SimpleStaticObject);
   return built;
 }

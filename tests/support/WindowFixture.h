@@ -4,8 +4,11 @@
 // display the tests skip and say why.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/DesktopWindow.h"
 #include "engine/platform/RunSession.h"
@@ -36,6 +39,41 @@ class WindowTest : public ::testing::Test {
   // Pixels from the bottom-left, as screen points are.
   static Engine::Color At(const Engine::PixelImage& image, int x, int y) {
     return image.GetPixel(x, image.height - 1 - y);
+  }
+
+  // A moment of a scripted run: seconds from its start, and what looks at the world and the frame
+  // just drawn then.
+  struct Moment {
+    double seconds;
+    std::function<void(Engine::World&, const Engine::PixelImage&)> look;
+  };
+  // Plays a run as `vantage --fixed-frame` does (the run's seconds, fixed frames, its input fed as
+  // in a headless run) drawing into a frame of the given size, and hands the frames of the moments
+  // (in ascending order) to their looks: several pictures of one run. False with the reason when
+  // there is no window or the backend cannot be made.
+  static bool PlayScript(const Engine::HeadlessOptions& options, const std::function<void(Engine::World&)>& setup,
+                         const std::vector<Moment>& moments, std::string& error, int width = 1280, int height = 720) {
+    Engine::DesktopWindow* shown = Window(error);
+    if (!shown) return false;
+    shown->MakeCurrent();
+    Engine::RunSession run(options, setup);
+    auto made = Engine::GlBackend::Create(error);
+    if (!made) return false;
+    Engine::GlBackend* gl = made.get();
+    run.GetWorld().GetSystem<Engine::RenderSystem>().SetBackend(std::move(made));
+    Engine::Screen::SetDisplay(width, height, shown->Dpi());
+    const std::int64_t frames = run.FixedFrameCount();
+    std::size_t next = 0;
+    for (std::int64_t frame = 1; frame <= frames; ++frame) {
+      run.GetWorld().Step(options.frameSeconds);
+      for (; next < moments.size() && std::llround(moments[next].seconds / options.frameSeconds) <= frame; ++next) {
+        Engine::PixelImage image;
+        if (!gl->ReadFrame(image, error)) return false;
+        moments[next].look(run.GetWorld(), image);
+      }
+    }
+    run.Finish(static_cast<double>(frames) * options.frameSeconds);
+    return true;
   }
 
  protected:

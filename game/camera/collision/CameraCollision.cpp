@@ -66,6 +66,12 @@ std::pair<float, float> CameraCollision::ProcessCollision(Vector3 cameraTarget, 
   return {fraction, collisionDistance};
 }
 
+float CameraCollision::ClearDistance(Vector3 from, Vector3 dir, float distance) {
+  if (!Enabled || !config) return distance;
+  ViewCollision* algorithm = GetCollisionAlgorithm(Config().GetSelection("CollisionAlgorithm").value_or(""));
+  return algorithm ? algorithm->Process(from, dir, distance) : distance;
+}
+
 ViewCollision* CameraCollision::GetCollisionAlgorithm(std::string_view name) const {
   if (name == "Simple") return simpleCollision.get();
   if (name == "Spherical") return sphericalCollision.get();

@@ -35,6 +35,10 @@ class CameraCollision : public Engine::Component {
   // the target's head, the camera's forward direction and the wanted distance.
   std::pair<float, float> ProcessCollision(Engine::Vector3 cameraTarget, Engine::Vector3 targetHead,
                                            Engine::Vector3 dir, float distance);
+  // How far behind `from` along -dir the view is clear, at most `distance`: the selected algorithm's
+  // answer alone (no head-to-target step, no near-plane change); `distance` when disabled or
+  // without an algorithm.
+  float ClearDistance(Engine::Vector3 from, Engine::Vector3 dir, float distance);
   // "Simple", "Spherical" or "Volumetric"; null for another name.
   ViewCollision* GetCollisionAlgorithm(std::string_view name) const;
   void SetCollisionConfig(const std::string& mode);

@@ -7,6 +7,13 @@ namespace Game::Character {
 
 namespace {
 
+// The over-the-shoulder aim: the look-at point beside and above the waist, the camera nearer.
+constexpr Engine::Vector3 kAimShoulder{0.7f, 0.35f, 0};
+constexpr float kAimDistance = 3.4f;
+// The car camera's distance and its look down, in degrees.
+constexpr float kCarDistance = 6;
+constexpr float kCarPitch = 12;
+
 // A table written as the defaults read: one line per key, in order.
 class TableBuilder {
  public:
@@ -89,7 +96,7 @@ void ThirdPersonConfig::BuildTables() {
   const ModeChange still{"FollowCoef", 0};
   AddModes(Params, std::move(defaults),
            {{"Crouch", {}},
-            {"Aim", {{"FOV", 40}, still}},
+            {"Aim", {{"FOV", 40}, still, {"Distance", kAimDistance}}},
             {"Sprint", {}},
             {"Ragdoll", {}},
             {"MeleeAim", {{"FOV", 40}, still}},
@@ -99,6 +106,8 @@ void ThirdPersonConfig::BuildTables() {
             {"SuperFly", {still}},
             {"SuperFlySprint", {still}},
             {"SuperFlyNearWalls", {still, {"RotationYMax", 50}, {"RotationYMin", -50}}}});
+  // Aiming looks over the right shoulder, so the hero stands aside of what the crosshair finds.
+  static_cast<Vector3Param&>(**Params.Find("Aim")->Find("TargetOffset")).value = kAimShoulder;
 }
 
 namespace {
@@ -123,7 +132,11 @@ ParamTable FollowTable(float fov, bool withDefaultYRotation) {
 }  // namespace
 
 void CarConfig::BuildTables() {
-  AddModes(Params, FollowTable(65, true),
+  ParamTable defaults = FollowTable(65, true);
+  // Far enough behind to see a car whole, and looking down past its roof at the road ahead.
+  static_cast<RangeParam&>(**defaults.Find("Distance")).value = kCarDistance;
+  static_cast<RangeParam&>(**defaults.Find("DefaultYRotation")).value = kCarPitch;
+  AddModes(Params, std::move(defaults),
            {{"Bike", {{"FOV", 67}}}, {"Tank", {{"FOV", 69}}}, {"Helicopter", {{"FOV", 71}}}, {"Bus", {{"FOV", 71}}}});
 }
 

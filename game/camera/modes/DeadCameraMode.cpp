@@ -51,6 +51,8 @@ void DeadCameraMode::UpdateCollision() {
       service->ProcessCollision(cameraTarget, GetTargetHeadPos(), ViewCamera->transform()->Forward(), wanted).second;
   const float s = targetDistance > clear ? service->GetClipSpeed() : service->GetReturnSpeed();
   targetDistance += (clear - targetDistance) * s;
+  // Easing in behind an obstacle would leave the camera inside it meanwhile.
+  if (clear < wanted && targetDistance > clear) targetDistance = clear;
 }
 
 void DeadCameraMode::UpdateDir() {

@@ -37,12 +37,25 @@ void UpdateCollision(Mode& m, Engine::Vector3 c, float d) {
                   : m.targetDistance > m.collisionDistance ? service->GetClipSpeed()
                                                            : service->GetReturnSpeed();
   m.targetDistance += (m.collisionDistance - m.targetDistance) * s;
+  // The clip speed eases the camera in toward a shorter wanted distance; behind an obstacle it
+  // would leave the camera inside it for the frames the ease takes, so there it stops at once.
+  if (m.collisionDistance < d && m.targetDistance > m.collisionDistance) m.targetDistance = m.collisionDistance;
   const float smoothTime = !service                                            ? 0.1f
                            : m.currCollisionTargetDist > m.collisionTargetDist ? service->GetTargetClipSpeed()
                                                                                : service->GetReturnTargetSpeed();
   m.currCollisionTargetDist =
       Engine::Mathf::SmoothDamp(m.currCollisionTargetDist, m.collisionTargetDist, m.collisionTargetVelocity, smoothTime,
                                 Engine::Time::DeltaTime());
+}
+
+// How far behind the look-at point along `forward` the camera may stand this frame, wanting
+// `distance`. The fixed step measures along the camera's forward before the frame turns it (look
+// input, the swing behind a vehicle, the auto-turn); the camera is placed along the new one.
+template <class Mode>
+float ClearDistance(const Mode& m, Engine::Vector3 forward, float distance) {
+  CameraCollision* service = m.collision.Get();
+  if (!service || !(distance > 0)) return distance;
+  return std::min(distance, service->ClearDistance(m.cameraTarget, forward, distance));
 }
 
 // Moves `targetPos` towards the rim of the camera-aligned ellipse `zone` once `goal` leaves it.

@@ -132,7 +132,7 @@ void SpeedFollowCameraMode::UpdateDir() {
   t->SetForward(forward);
   rollbackDistance =
       config->GetFloat("Distance") * Clamp01(config->GetFloat("SpeedRollback") * velocityFilter.GetValue().Magnitude());
-  t->SetPosition(cameraTarget - forward * targetDistance);
+  t->SetPosition(cameraTarget - forward * FollowSteps::ClearDistance(*this, forward, targetDistance));
   AfterDir();
 }
 

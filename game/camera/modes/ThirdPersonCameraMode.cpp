@@ -212,7 +212,7 @@ void ThirdPersonCameraMode::UpdateDir() {
   UpdateAutoReset(dir);
   Transform* t = ViewCamera->transform();
   t->SetForward(dir);
-  t->SetPosition(cameraTarget - t->Forward() * targetDistance);
+  t->SetPosition(cameraTarget - t->Forward() * FollowSteps::ClearDistance(*this, t->Forward(), targetDistance));
   lastTargetPos = targetPos;
 }
 

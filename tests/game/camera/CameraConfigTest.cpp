@@ -208,7 +208,7 @@ TEST_F(ConfigTest, AFileChangesOnlyWhatItNames) {
 void ExpectBuiltInThirdPersonTables(const Config& store, const std::string& name) {
   EXPECT_EQ(store.Params.Size(), 12u) << name;
   EXPECT_FLOAT_EQ(store.GetFloat("Aim", "FOV"), 40) << name;
-  EXPECT_FLOAT_EQ(store.GetFloat("Aim", "Distance"), 2) << name;
+  EXPECT_FLOAT_EQ(store.GetFloat("Aim", "Distance"), 3.4f) << name;
   EXPECT_FLOAT_EQ(store.GetFloat("Aim", "Spring"), 0) << name;
   for (const auto& [mode, time] : store.Transitions) EXPECT_FLOAT_EQ(time, 0.25f) << name << " " << mode;
   EXPECT_EQ(store.GetCurrentMode(), "Default") << name;

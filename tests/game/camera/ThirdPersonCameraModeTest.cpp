@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -202,6 +203,35 @@ TEST_F(ThirdPersonTest, ABlockedViewPullsTheCameraInAndLiftsTheLookAtPointToward
   const Vector3 head = mode_->GetTargetHeadPos();
   EXPECT_GE(mode_->cameraTarget.y - p.y, 0.5f * (head.y - p.y));
 }
+
+// A wall that comes between the target and the camera, or that the view turns onto, stops the
+// camera in front of it on that very frame: easing in, or placing along the direction the fixed
+// step measured before the turn, would leave it inside the wall. The wall's near face is a metre
+// from the target; the camera keeps the tolerance (half a metre) off it.
+class ThirdPersonWallTest : public ThirdPersonTest,
+                            public ::testing::WithParamInterface<std::pair<Vector3, Vector2>> {};
+
+TEST_P(ThirdPersonWallTest, TheCameraNeverStandsBehindAWallThatBlocksItsView) {
+  const auto [wallAt, turn] = GetParam();
+  Build(true);
+  tw_.Seconds(1.5f, 0.02f);
+  ASSERT_NEAR(Vector3::Distance(camera_->transform()->Position(), mode_->cameraTarget), 2, 1e-2);
+  GameObject* wall = CreatePrimitive(PrimitiveType::Cube);
+  wall->transform()->SetPosition(wallAt);
+  wall->transform()->SetLocalScale({10, 10, 0.1f});
+  wall->AddComponent<BoxCollider>();
+  preset_->rotate = turn;
+  tw_.Frames(1, 0.02f);
+  preset_->rotate = {};
+  EXPECT_LE(Vector3::Distance(camera_->transform()->Position(), mode_->cameraTarget), 0.5f + 1e-3f);
+  tw_.Seconds(1, 0.02f);
+  EXPECT_LE(Vector3::Distance(camera_->transform()->Position(), mode_->cameraTarget), 0.5f + 1e-3f);
+}
+
+// A wall that appears behind the target; a look that turns the view half round onto a wall ahead.
+INSTANTIATE_TEST_SUITE_P(Walls, ThirdPersonWallTest,
+                         ::testing::Values(std::pair{Vector3{0, 1, -1.05f}, Vector2{}},
+                                           std::pair{Vector3{0, 1, 1.05f}, Vector2{3.14159265f / 8, 0}}));
 
 TEST_F(ThirdPersonTest, InsideTheDeadZoneTheTargetMovesFreelyAndOutsideItDragsTheCameraToTheRim) {
   Build();

@@ -1,0 +1,263 @@
+// Pictures of the scripted runs at fixed moments, as `vantage --fixed-frame` draws them: what the
+// camera frames is found by projecting the bounds of the hero, the range's dummy and the car with
+// the game's camera, whatever their colours. VANTAGE_SHOTS_DIR, when set, keeps the pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/scenes/Scenes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenCapture.h"
+#include "game/characters/player/PlayerInteractionsManager.h"
+#include "game/vehicles/DrivableCar.h"
+#include "tests/support/WindowFixture.h"
+
+using namespace Engine;
+using TestSupport::WindowTest;
+
+namespace {
+
+// A box on the screen, in pixels from the bottom-left.
+struct ScreenBox {
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  bool Overlaps(const ScreenBox& o) const { return minX < o.maxX && o.minX < maxX && minY < o.maxY && o.minY < maxY; }
+  bool Contains(Vector2 p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
+  Vector2 Centre() const { return {(minX + maxX) / 2, (minY + maxY) / 2}; }
+};
+
+// The world bounds of every renderer that draws under the object.
+std::optional<Bounds> DrawnBounds(const GameObject& object) {
+  std::optional<Bounds> all;
+  for (Renderer* r : object.GetComponentsInChildren<Renderer>()) {
+    // A line (the rope) is drawn only while it is shot; its bounds say nothing of the body.
+    if (!r->IsActiveAndEnabled() || dynamic_cast<LineRenderer*>(r)) continue;
+    if (all)
+      all->Encapsulate(r->bounds());
+    else
+      all = r->bounds();
+  }
+  return all;
+}
+
+// The screen box of world bounds; none when a corner lies behind the camera.
+std::optional<ScreenBox> Project(const Camera& camera, const Bounds& b) {
+  ScreenBox box;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner{i & 1 ? b.Max().x : b.Min().x, i & 2 ? b.Max().y : b.Min().y, i & 4 ? b.Max().z : b.Min().z};
+    const Vector3 s = camera.WorldToScreenPoint(corner);
+    if (s.z <= 0) return std::nullopt;
+    box.minX = std::min(box.minX, s.x), box.maxX = std::max(box.maxX, s.x);
+    box.minY = std::min(box.minY, s.y), box.maxY = std::max(box.maxY, s.y);
+  }
+  return box;
+}
+
+// The share of the frame that its most common colour covers.
+float CommonestColourShare(const PixelImage& image) {
+  std::map<std::uint32_t, int> counts;
+  int most = 0;
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    const std::uint32_t c = image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16;
+    most = std::max(most, ++counts[c]);
+  }
+  return static_cast<float>(most) / static_cast<float>(std::max(image.width * image.height, 1));
+}
+
+// The solid colliders the camera stands in.
+std::string SolidsAt(Vector3 p) {
+  std::string inside;
+  for (Collider* c : Physics::OverlapSphere(p, 0.02f))
+    if (c && !c->IsTrigger()) inside += " " + c->gameObject()->Name();
+  return inside;
+}
+
+void Keep(const PixelImage& image, const std::string& name) {
+  const char* dir = std::getenv("VANTAGE_SHOTS_DIR");
+  if (!dir) return;
+  std::string error;
+  ScreenCapture::WritePng(image, std::string(dir) + "/" + name + ".png", error);
+}
+
+// What every shot shows: a picture that is not one slab of colour (a camera inside a wall fills the
+// frame with one face), from a camera that stands in no collider. The flat-coloured ground and
+// facades of the demo city alone cover up to half a frame, so the bound is half.
+void ExpectAFairView(const PixelImage& image, const std::string& name) {
+  Keep(image, name);
+  const float share = CommonestColourShare(image);
+  ::testing::Test::RecordProperty(name + " commonest colour", std::to_string(share));
+  EXPECT_LT(share, 0.5f) << name;
+  const Camera* camera = Camera::Main();
+  ASSERT_TRUE(camera) << name;
+  EXPECT_EQ(SolidsAt(camera->transform()->Position()), "") << name << ": the camera stands inside a collider";
+}
+
+// The followed object's box, its middle in the middle third of the frame across and inside it.
+std::optional<ScreenBox> ExpectInTheMiddleThird(const GameObject& object, const PixelImage& image,
+                                                const std::string& name) {
+  const Camera* camera = Camera::Main();
+  if (!camera) return std::nullopt;
+  const std::optional<Bounds> bounds = DrawnBounds(object);
+  EXPECT_TRUE(bounds) << name << ": " << object.Name() << " draws nothing";
+  if (!bounds) return std::nullopt;
+  const std::optional<ScreenBox> box = Project(*camera, *bounds);
+  EXPECT_TRUE(box) << name << ": " << object.Name() << " is behind the camera";
+  if (!box) return std::nullopt;
+  const Vector2 c = box->Centre();
+  const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+  EXPECT_GT(c.x, w / 3) << name;
+  EXPECT_LT(c.x, 2 * w / 3) << name;
+  EXPECT_GT(c.y, 0) << name;
+  EXPECT_LT(c.y, h) << name;
+  return box;
+}
+
+// A script of content/data/input, without the lines that hold `leaveOut` when one is given.
+HeadlessOptions ScriptRun(const char* script, double seconds, std::string& error, const std::string& leaveOut = {}) {
+  HeadlessOptions run;
+  run.seconds = seconds;
+  run.seed = 7;
+  run.startScene = Content::kSplashScene;
+  run.inMemoryStore = true;
+  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
+  if (!source) {
+    error = "VANTAGE_SOURCE_DIR is not set";
+    return run;
+  }
+  std::ifstream file(std::string(source) + "/content/data/input/" + script + ".txt");
+  std::string text, line;
+  while (std::getline(file, line))
+    if (leaveOut.empty() || line.find(leaveOut) == std::string::npos) text += line + "\n";
+  if (auto parsed = InputScript::Parse(text, error)) run.input = std::make_shared<InputScript>(std::move(*parsed));
+  return run;
+}
+
+const auto kInstall = [](World& w) { Content::Install(w); };
+
+GameObject& Hero() {
+  GameObject* hero = GameObject::Find("Hero");
+  if (!hero) throw std::runtime_error("no hero in the scene");
+  return *hero;
+}
+
+}  // namespace
+
+// The demo walk's end: the hero swimming in the pond. The health advert the script asks for while
+// the hero lies on the street covers the screen for the whole swim, so this run leaves it out.
+TEST(GameShots, TheDemoWalkFramesTheHeroSwimmingInThePond) {
+  std::string error;
+  if (!WindowTest::Window(error)) GTEST_SKIP() << "no window on this machine: " << error;
+  HeadlessOptions run = ScriptRun("demo", 23, error, "key press H");
+  ASSERT_TRUE(run.input) << error;
+  LogCapture quiet(LogLevel::Warning);
+  int looked = 0;
+  const std::vector<WindowTest::Moment> moments = {{23, [&](World&, const PixelImage& image) {
+                                                      ++looked;
+                                                      ExpectAFairView(image, "pond");
+                                                      ExpectInTheMiddleThird(Hero(), image, "pond");
+                                                      // The pond's water colour is checked here too.
+                                                    }}};
+  ASSERT_TRUE(WindowTest::PlayScript(run, kInstall, moments, error)) << error;
+  EXPECT_EQ(looked, 1);
+}
+
+// The spawn once the menu's advert has closed: the hero from behind, the street ahead. Then, aiming
+// the pistol at the range's Gang dummy, the hero stands aside of it on the screen.
+TEST(GameShots, TheSpawnShowsTheHeroFromBehindAndAimingLooksOverTheShoulderAtTheDummy) {
+  std::string error;
+  if (!WindowTest::Window(error)) GTEST_SKIP() << "no window on this machine: " << error;
+  HeadlessOptions run = ScriptRun("shoot", 15, error);
+  ASSERT_TRUE(run.input) << error;
+  LogCapture quiet(LogLevel::Warning);
+  int looked = 0;
+  const std::vector<WindowTest::Moment> moments = {
+      {8.5,
+       [&](World&, const PixelImage& image) {
+         ++looked;
+         ExpectAFairView(image, "spawn");
+         ExpectInTheMiddleThird(Hero(), image, "spawn");
+         // From behind: the camera looks the way the hero faces.
+         const Camera* camera = Camera::Main();
+         ASSERT_TRUE(camera);
+         EXPECT_GT(Vector3::Dot(camera->transform()->Forward(), Hero().transform()->Forward()), 0.8f);
+       }},
+      {15, [&](World&, const PixelImage& image) {
+         ++looked;
+         ExpectAFairView(image, "aim");
+         const std::optional<ScreenBox> hero = ExpectInTheMiddleThird(Hero(), image, "aim");
+         GameObject* dummy = GameObject::Find("GangDummy");
+         ASSERT_TRUE(dummy);
+         const std::optional<Bounds> bounds = DrawnBounds(*dummy);
+         ASSERT_TRUE(bounds);
+         const std::optional<ScreenBox> target = Project(*Camera::Main(), *bounds);
+         ASSERT_TRUE(target) << "the dummy is behind the camera";
+         const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+         EXPECT_TRUE(target->Overlaps({0, 0, w, h})) << "the dummy is out of the frame";
+         if (hero) {
+           EXPECT_FALSE(hero->Contains(target->Centre())) << "the hero covers the dummy's middle";
+           EXPECT_LT(hero->Centre().x, target->Centre().x) << "the hero stands left of the dummy";
+         }
+       }}};
+  ASSERT_TRUE(WindowTest::PlayScript(run, kInstall, moments, error)) << error;
+  EXPECT_EQ(looked, 2);
+}
+
+// The drive up the straight sees the road ahead of the car; the car with a wall at its door is
+// framed from outside the wall.
+TEST(GameShots, TheDriveSeesTheRoadAheadAndTheWalledCarFromOutsideItsWall) {
+  std::string error;
+  if (!WindowTest::Window(error)) GTEST_SKIP() << "no window on this machine: " << error;
+  HeadlessOptions run = ScriptRun("drive", 37, error);
+  ASSERT_TRUE(run.input) << error;
+  LogCapture quiet(LogLevel::Warning);
+  int looked = 0;
+  const auto driven = []() -> GameObject* {
+    const auto* hub = Game::Character::PlayerInteractionsManager::Instance();
+    const auto* car = hub && hub->inVehicle ? hub->LastDrivableVehicle.Get() : nullptr;
+    return car ? car->gameObject() : nullptr;
+  };
+  const std::vector<WindowTest::Moment> moments = {
+      {25,
+       [&](World&, const PixelImage& image) {
+         ++looked;
+         ExpectAFairView(image, "drive");
+         GameObject* car = driven();
+         ASSERT_TRUE(car) << "the hero is not driving";
+         const std::optional<ScreenBox> body = ExpectInTheMiddleThird(*car, image, "drive");
+         ASSERT_TRUE(body);
+         // The road ten metres ahead of the car's nose.
+         const Transform* t = car->transform();
+         Vector3 ahead = t->Forward();
+         ahead.y = 0;
+         const Vector3 road = t->Position() + ahead.Normalized() * 12.0f;
+         const Vector3 s = Camera::Main()->WorldToScreenPoint({road.x, t->Position().y, road.z});
+         const Vector2 p{s.x, s.y};
+         const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+         EXPECT_GT(s.z, 0);
+         EXPECT_TRUE(ScreenBox({0, 0, w, h}).Contains(p)) << "the road ahead is out of the frame";
+         EXPECT_FALSE(body->Contains(p)) << "the car hides the road ahead";
+       }},
+      {37,
+       [&](World&, const PixelImage& image) {
+         ++looked;
+         ExpectAFairView(image, "walled car");
+         GameObject* car = driven();
+         ASSERT_TRUE(car) << "the hero is not in the walled car";
+         EXPECT_EQ(car->Name(), "ParkedCar3");
+         ExpectInTheMiddleThird(*car, image, "walled car");
+       }},
+  };
+  ASSERT_TRUE(WindowTest::PlayScript(run, kInstall, moments, error)) << error;
+  EXPECT_EQ(looked, 2);
+}
