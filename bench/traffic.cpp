@@ -13,8 +13,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/city/traffic/TrafficManager.h"
+#include "game/foundation/sectors/SectorManager.h"
 #include "game/foundation/serialization/SolvaneSerializier.h"
 
+using Game::GlobalComponent::SectorManager;
 using Game::GlobalComponent::SolvaneSerializier;
 using Game::Traffic::RoadPointList;
 using Game::Traffic::TrafficManager;
@@ -30,7 +32,9 @@ std::string CityLaneMap() {
 // link are dropped, so the cut is a map the game reads.
 std::string TenthOf(const std::string& text) {
   RoadPointList points;
-  if (!TrafficManager::ReadMap("SerializedMapForVehicle", text, points)) return {};
+  Engine::World world;
+  const auto* sectors = Engine::GameObject::Create("SectorManager")->AddComponent<SectorManager>();
+  if (!TrafficManager::ReadMap("SerializedMapForVehicle", text, points, *sectors)) return {};
   std::vector<float> xs;
   for (const auto& p : points) xs.push_back(p->Point.x);
   std::sort(xs.begin(), xs.end());
@@ -50,6 +54,7 @@ std::string TenthOf(const std::string& text) {
 void Load(benchmark::State& state, const std::string& text) {
   Engine::Log::SetConsole(false);
   Engine::World world;
+  Engine::GameObject::Create("SectorManager")->AddComponent<SectorManager>();
   auto* manager = Engine::GameObject::Create("TrafficManager")->AddComponent<TrafficManager>();
   manager->SerializedMapForVehicle = text;
   std::size_t points = 0;
