@@ -117,6 +117,8 @@ void TrafficManager::Awake() {
 void TrafficManager::OnDestroy() { Registry::Unregister(this); }
 
 void TrafficManager::DeferredStart() {
+  // Once: a second run would list every point twice.
+  if (awaked) return;
   if (!Registry::Registered()) Registry::Register(this);
   if (!useRoadPointsList && !SerializedMapForVehicle) SerializedMapForVehicle = BakedMapText("SerializedMapForVehicle");
   if (!usePedestrainPointsList && !SerializedMapForPedestrian)
