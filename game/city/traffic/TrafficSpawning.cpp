@@ -159,8 +159,8 @@ void TrafficManager::Update() {
 void TrafficManager::SlowUpdate() {
   currentPedestrianCount = std::max(0, currentPedestrianCount);
   if (MaxCountVehicles - currentVehicleCount > 0)
-    currentVehicleCount +=
-        SpawnTraffic(1, sectorToRoadPoints, [this](const std::shared_ptr<RoadPoint>& p) { return SpawnVehicleAtPoint(p); });
+    currentVehicleCount += SpawnTraffic(1, sectorToRoadPoints,
+                                        [this](const std::shared_ptr<RoadPoint>& p) { return SpawnVehicleAtPoint(p); });
   if (MaxCountPedestrians - currentPedestrianCount > 0)
     currentPedestrianCount += SpawnTraffic(
         1, sectorToSidewalkPoints, [this](const std::shared_ptr<RoadPoint>& p) { return SpawnPedestrtianAtPoint(p); });
@@ -278,9 +278,8 @@ void TrafficManager::TrackSpawnedCar(DrivableVehicle* car) {
   PoolManager::Instance().AddBeforeReturnEvent(car->gameObject(), PoolEvent([self, carRef](GameObject*) {
                                                  TrafficManager* manager = self.Get();
                                                  if (!manager) return;
-                                                 std::erase_if(manager->spawnedVehicle, [&](const auto& r) {
-                                                   return r.Raw() == carRef.Raw();
-                                                 });
+                                                 std::erase_if(manager->spawnedVehicle,
+                                                               [&](const auto& r) { return r.Raw() == carRef.Raw(); });
                                                  --manager->currentVehicleCount;
                                                }));
 }
@@ -527,12 +526,11 @@ void TrafficManager::TakePedestrianSlot(BaseNPC* npc) {
   spawnedNpcs.emplace_back(npc);
   Ref<TrafficManager> self = this;
   Ref<BaseNPC> npcRef = npc;
-  PoolManager::Instance().AddBeforeReturnEvent(npc->gameObject(), PoolEvent([self, npcRef](GameObject*) {
-                                                 if (TrafficManager* manager = self.Get())
-                                                   std::erase_if(manager->spawnedNpcs, [&](const auto& r) {
-                                                     return r.Raw() == npcRef.Raw();
-                                                   });
-                                               }));
+  PoolManager::Instance().AddBeforeReturnEvent(
+      npc->gameObject(), PoolEvent([self, npcRef](GameObject*) {
+        if (TrafficManager* manager = self.Get())
+          std::erase_if(manager->spawnedNpcs, [&](const auto& r) { return r.Raw() == npcRef.Raw(); });
+      }));
 }
 
 // ---- removal
@@ -573,9 +571,8 @@ void TrafficManager::CalmDownCops() {
 
 // ---- races and hand-overs
 
-DrivableVehicle* TrafficManager::SpawnConcreteVehicleForRace(DrivableVehicle* drivableVehiclePrefab,
-                                                             Vector3 bestPoint, const std::string& tag,
-                                                             bool withDriver) {
+DrivableVehicle* TrafficManager::SpawnConcreteVehicleForRace(DrivableVehicle* drivableVehiclePrefab, Vector3 bestPoint,
+                                                             const std::string& tag, bool withDriver) {
   if (!drivableVehiclePrefab) return nullptr;
   PoolManager& pool = PoolManager::Instance();
   DrivableVehicle* car = pool.GetFromPool(drivableVehiclePrefab, bestPoint, Quaternion::Identity());
@@ -622,8 +619,7 @@ void TrafficManager::AddTrafficDriverForVehicle(DrivableVehicle* vehicle) {
   AddDriverRelease(vehicle, driver->gameObject());
   driver->transform()->SetParent(vehicle->transform());
   const RoadPointList& points = found->second;
-  const auto& p =
-      points[static_cast<std::size_t>(Engine::Random::Shared().Range(0, static_cast<int>(points.size())))];
+  const auto& p = points[static_cast<std::size_t>(Engine::Random::Shared().Range(0, static_cast<int>(points.size())))];
   driver->Init(vehicle->GetMainRigidbody(), vehicle->VehiclePoints.TrafficDriverPosition.Get(), p,
                BestDestinationPoint(*p), 1);
 }
@@ -646,7 +642,8 @@ Engine::Routine TrafficManager::SpawnEverthing() {
       GameObject* prefab = chance.Prefab.Get();
       if (const BaseNPC* npc = prefab ? prefab->GetComponent<BaseNPC>() : nullptr) {
         AddUnique(collected, prefab);
-        for (const BaseNPC::NPCControllerLink& link : npc->Controllers) AddUnique(collected, ObjectOf(link.Controller.Get()));
+        for (const BaseNPC::NPCControllerLink& link : npc->Controllers)
+          AddUnique(collected, ObjectOf(link.Controller.Get()));
       }
       co_await Engine::WaitForSeconds(0.3f);
     }

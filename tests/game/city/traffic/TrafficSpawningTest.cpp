@@ -59,8 +59,8 @@ GameObject* Proto(const char* name) { return Templates::Prototype(name); }
 
 // A car body of the given extra kind: its status child, its driver point.
 template <class... Extra>
-void RegisterCar(const std::string& name) {
-  Templates::Register(name, [name] {
+void RegisterCar(const std::string& name, std::function<void(GameObject&)> more = {}) {
+  Templates::Register(name, [name, more] {
     auto* go = GameObject::Create(name);
     auto* body = go->AddComponent<Engine::Rigidbody>();
     body->SetIsKinematic(true);
@@ -71,6 +71,7 @@ void RegisterCar(const std::string& name) {
     auto* point = GameObject::Create("TrafficDriverPosition", go->transform());
     point->transform()->SetLocalPosition({0, 1, 0});
     car->VehiclePoints.TrafficDriverPosition = point->transform();
+    if (more) more(*go);
     return go;
   });
 }
@@ -98,7 +99,9 @@ void RegisterTemplates() {
   });
   RegisterCar<>("Sedan");
   RegisterCar<Game::Vehicle::PoliceSiren>("CopCar");
-  RegisterCar<Game::Vehicle::CarTransformer>("TransformerCar");
+  RegisterCar<Game::Vehicle::CarTransformer>("TransformerCar", [](GameObject& go) {
+    go.GetComponent<Game::Vehicle::CarTransformer>()->NPCRobotPrefab = Proto("Robot");
+  });
   Templates::Register("DriverFigure", [] {
     auto* go = GameObject::Create("DriverFigure");
     go->AddComponent<DummyDriver>()->DriverModel = Proto("DriverModel");
@@ -157,8 +160,6 @@ struct Street {
     manager->VehiclesPrefab = {Proto("Sedan")->GetComponent<DrivableVehicle>()};
     manager->CopVehiclesPrefab = {Proto("CopCar")->GetComponent<DrivableVehicle>()};
     manager->TransformerVehiclesPrefab = {Proto("TransformerCar")->GetComponent<DrivableVehicle>()};
-    manager->TransformerVehiclesPrefab[0]->GetComponent<Game::Vehicle::CarTransformer>()->NPCRobotPrefab =
-        Proto("Robot");
     manager->VehicleDriversWeight = drivers;
     manager->CiviliansWeightPoints = markers;
     manager->MaxCountVehicles = 4;
@@ -295,22 +296,28 @@ TEST(TrafficCases, PoliceStarsAllowCopsPerStarCarsEachListedOnceWithTheHub) {
 }
 
 TEST_F(TrafficSpawning, AfterThePoliceCapNoCopSpawnsUntilTheCooldownHasRun) {
-  manager->CopsSpawnCooldown = 5;
+  manager->CopsSpawnCooldown = 2.5f;
   manager->MaxCountVehicles = 10;
   SetPoliceRelation(-3);
+  // The cooldown counts from the start of the game too: the first attempt, at 2 s, is a civilian.
   Start();
+  EXPECT_EQ(CarsWith("CopCar"), 0);
+  EXPECT_EQ(CarsWith("Sedan"), 1);
+  Seconds(1);
   ASSERT_EQ(CarsWith("CopCar"), 1);
   const float capped = manager->lastCopsSpawnTime;
-  EXPECT_GT(capped, 2.0f);
+  EXPECT_GT(capped, 2.5f);
   pool->ReturnToPool(FirstCar("CopCar")->gameObject());
   EXPECT_EQ(manager->currentCopsVehicleCount, 0);
-  // One star: the caps became 5 at the second check. Four civilians fill the wait.
-  Seconds(4.5f);
+  // Below the cap again, but within the cooldown: civilians.
+  Seconds(2.4f);
   EXPECT_EQ(CarsWith("CopCar"), 0);
-  EXPECT_EQ(CarsWith("Sedan"), 4);
+  EXPECT_EQ(CarsWith("Sedan"), 3);
   Seconds(1);
   EXPECT_EQ(CarsWith("CopCar"), 1);
   EXPECT_GE(manager->lastCopsSpawnTime, capped + manager->CopsSpawnCooldown);
+  // One star raised both caps to 5 at the second check.
+  EXPECT_EQ(manager->MaxCountVehicles, 5);
 }
 
 TEST_F(TrafficSpawning, TheTransformerCapFollowsTheLevelInThirdsOfAMultipleOfThree) {
@@ -353,13 +360,14 @@ TEST_F(TrafficSpawning, InAFastSpawnAreaTransformersAreConsideredOnEveryAttempt)
   EXPECT_EQ(transformer->GetVehicleStatus()->Faction, Faction::Transformer);
   EXPECT_EQ(transformer->GetVehicleStatus()->Health.Max, 700);
   EXPECT_EQ(transformer->DummyDriver.Get(), nullptr);
-  pool->ReturnToPool(transformer->gameObject());
-  EXPECT_EQ(manager->currentTransformersCount, 2);
 
   // Out of the area the scene's cooldown (none) comes back, and transformers are not considered.
   Engine::Destroy(player);
-  Seconds(3);
+  Seconds(1.5f);
   EXPECT_FALSE(FastSpawnArea::PlayerInArea());
+  pool->ReturnToPool(transformer->gameObject());
+  EXPECT_EQ(manager->currentTransformersCount, 2);
+  Seconds(1.5f);
   EXPECT_EQ(manager->TransformerSpawnCooldown, 0);
   EXPECT_EQ(CarsWith("TransformerCar"), 2);
   EXPECT_EQ(CarsWith("Sedan"), 3);
@@ -402,8 +410,11 @@ TEST(TrafficCases, ThePoliceStarsOfThePreviousCheckSetBothCapsAndAreNeverRestore
     int caps;
     const char* logged;
   };
-  const Case cases[] = {
-      {5, 6, "Police Stars: 5"}, {3, 5, "Police Stars: 1"}, {1, 5, "Police Stars: 0"}, {2, 9, nullptr}, {4, 9, nullptr}};
+  const Case cases[] = {{5, 6, "Police Stars: 5"},
+                        {3, 5, "Police Stars: 1"},
+                        {1, 5, "Police Stars: 0"},
+                        {2, 9, nullptr},
+                        {4, 9, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stars);
     Street f;
@@ -438,8 +449,8 @@ TEST_F(TrafficSpawning, DisallowingSpawnClearsEverythingAndWarnsAtMostTwiceASeco
   const int warnings = tw.log().Count(LogLevel::Warning) - before;
   EXPECT_GE(warnings, 8);
   EXPECT_LE(warnings, 12);
-  EXPECT_TRUE(
-      tw.log().Contains(LogLevel::Warning, "[TrafficManager] Traffic spawning is disabled (isAllowedSpawnTraffic = false)"));
+  EXPECT_TRUE(tw.log().Contains(LogLevel::Warning,
+                                "[TrafficManager] Traffic spawning is disabled (isAllowedSpawnTraffic = false)"));
   manager->AllowSpawnTraffic(true);
   Seconds(2);
   EXPECT_FALSE(manager->spawnedVehicle.empty());
@@ -476,12 +487,14 @@ TEST(TrafficCases, CountsComeBackOnEveryWayOut) {
     TrafficCounts after;
   };
   const Case cases[] = {
-      {"the traffic driver hands its car back", 0,
+      {"the traffic driver hands its car back",
+       0,
        [](Street& f) {
          for (DrivableVehicle* c : f.Cars()) c->GetComponentInChildren<TrafficDriver>()->DestroyVehicle();
        },
        {0, 0, 0}},
-      {"a parked body outside the active sectors", 0,
+      {"a parked body outside the active sectors",
+       0,
        [](Street& f) {
          for (DrivableVehicle* c : f.Cars()) {
            c->transform()->SetPosition({-450, 0, -450});
@@ -489,20 +502,23 @@ TEST(TrafficCases, CountsComeBackOnEveryWayOut) {
          }
        },
        {0, 0, 0}},
-      {"the pool takes the cars", -3,
+      {"the pool takes the cars",
+       -3,
        [](Street& f) {
          for (DrivableVehicle* c : f.Cars()) f.pool->ReturnToPool(c->gameObject());
        },
        {0, 0, 0}},
       {"the traffic is cleared", -3, [](Street& f) { f.manager->ClearTraffic(); }, {0, 0, 0}},
-      {"the traffic is cleared while the player drives a cop car", -3,
+      {"the traffic is cleared while the player drives a cop car",
+       -3,
        [](Street& f) {
          f.PlayerTakes(f.FirstCar("CopCar"));
          f.manager->ClearTraffic();
        },
        {1, 0, 1}},
       {"the police calm down", -3, [](Street& f) { f.manager->CalmDownCops(); }, {1, 0, 0}},
-      {"the police calm down while the player drives a cop car", -3,
+      {"the police calm down while the player drives a cop car",
+       -3,
        [](Street& f) {
          f.PlayerTakes(f.FirstCar("CopCar"));
          f.manager->CalmDownCops();
@@ -514,6 +530,8 @@ TEST(TrafficCases, CountsComeBackOnEveryWayOut) {
     Street f;
     f.manager->MaxCountVehicles = 2;
     f.manager->CopsPerStar = 1;
+    // A star raises the pedestrian cap too; pedestrians' ways out are tested on their own.
+    f.manager->CiviliansWeightPoints = nullptr;
     f.SetPoliceRelation(c.policeRelation);
     f.Start();
     f.Seconds(1.5f);
@@ -566,8 +584,8 @@ TEST_F(TrafficSpawning, ACarsReturnReleasesTheDriverThenTheFigureThenLeavesTheLi
 TEST_F(TrafficSpawning, ARaceCarTakesItsTemplatesTagBackAndAFinishedRacerGetsATrafficDriver) {
   Start();
   manager->AllowSpawnTraffic(false);
-  DrivableVehicle* racer =
-      manager->SpawnConcreteVehicleForRace(Proto("Sedan")->GetComponent<DrivableVehicle>(), {130, 0, 130}, "Racer", true);
+  DrivableVehicle* racer = manager->SpawnConcreteVehicleForRace(Proto("Sedan")->GetComponent<DrivableVehicle>(),
+                                                                {130, 0, 130}, "Racer", true);
   ASSERT_NE(racer, nullptr);
   EXPECT_TRUE(racer->gameObject()->CompareTag("Racer"));
   EXPECT_EQ(manager->currentVehicleCount, 1);
