@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/city/traffic/TrafficManager.h"
+#include "game/foundation/sectors/SectorManager.h"
 
 using Game::Traffic::RoadPoint;
 using Game::Traffic::RoadPointList;
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int sink = Engine::Log::AddSink([&](const Engine::LogEntry& e) {
     if (e.level == Engine::LogLevel::Error) ++errors, lastError = e.text;
   });
+  Engine::GameObject::Create("SectorManager")->AddComponent<Game::GlobalComponent::SectorManager>();
   auto* manager = Engine::GameObject::Create("TrafficManager")->AddComponent<TrafficManager>();
   manager->SerializedMapForVehicle = text;
   manager->SerializedMapForPedestrian = text;

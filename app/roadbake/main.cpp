@@ -10,11 +10,15 @@
 #include "app/roadbake/CityRoadGraphs.h"
 #include "content/city/CityData.h"
 #include "content/city/CityLayout.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/storage/DataFolder.h"
 #include "game/city/traffic/RoadMapPreprocessor.h"
 #include "game/city/traffic/TrafficManager.h"
+#include "game/foundation/sectors/SectorManager.h"
 
 namespace fs = std::filesystem;
+using Game::GlobalComponent::SectorManager;
 using Game::Traffic::RoadMapPreprocessor;
 using Game::Traffic::TrafficManager;
 
@@ -25,13 +29,13 @@ int Usage() {
   return 2;
 }
 
-// The map text of the nodes, refused when the game would refuse it.
-std::string Bake(RoadBake::NodeSet& nodes, const char* mapName) {
+// The map text of the nodes, refused when the game would refuse it on the city's sector grid.
+std::string Bake(RoadBake::NodeSet& nodes, const char* mapName, const SectorManager& sectors) {
   auto array = nodes.Array();
   RoadMapPreprocessor::CureNodes(array);
   std::string text = RoadMapPreprocessor().PrebuildRoadPoints(&array);
   Game::Traffic::RoadPointList check;
-  if (!TrafficManager::ReadMap(mapName, text, check))
+  if (!TrafficManager::ReadMap(mapName, text, check, sectors))
     throw RoadBake::RoadGraphError(std::string(mapName) + ": the baked map does not read back");
   return text;
 }
@@ -64,8 +68,12 @@ int main(int argc, char** argv) {
     RoadBake::NodeSet lanes, sidewalks;
     RoadBake::BuildLaneNodes(data, layout, lanes);
     RoadBake::BuildSidewalkNodes(data, layout, sidewalks);
-    maps[0].text = Bake(lanes, maps[0].name);
-    maps[1].text = Bake(sidewalks, maps[1].name);
+    Engine::World world;
+    auto* sectors = Engine::GameObject::Create("SectorManager")->AddComponent<SectorManager>();
+    sectors->SectorSize = data.sectorSize;
+    sectors->SectorLineCount = data.sectorsPerSide;
+    maps[0].text = Bake(lanes, maps[0].name, *sectors);
+    maps[1].text = Bake(sidewalks, maps[1].name, *sectors);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "roadbake: %s; nothing was baked\n", e.what());
     return 1;

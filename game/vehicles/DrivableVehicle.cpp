@@ -20,6 +20,7 @@
 #include "game/characters/sensors/WaterSensor.h"
 #include "game/foundation/managers/GameManager.h"
 #include "game/foundation/pool/PoolManager.h"
+#include "game/foundation/sectors/SectorManager.h"
 #include "game/missions/events/GameEventManager.h"
 #include "game/vehicles/DriverStatus.h"
 #include "game/vehicles/VehicleStatus.h"
@@ -313,7 +314,11 @@ void DrivableVehicle::DestroyVehicle() {
 }
 
 void DrivableVehicle::VerySlowUpdate() {
-  // No sector service yet: every body counts as in an active sector and stays.
+  // Without a sector manager every body counts as in an active sector and stays.
+  const GlobalComponent::SectorManager* sectors = GlobalComponent::SectorManager::Find();
+  if (!sectors || sectors->IsInActiveSector(transform()->Position())) return;
+  if (gameObject()->CompareTag("Racer") || gameObject()->CompareTag("PlayerRacer")) return;
+  DestroyVehicle();
 }
 
 // ---- getting in and out

@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/TextResources.h"
-#include "game/city/traffic/SectorGrid.h"
+#include "game/foundation/sectors/SectorManager.h"
 #include "game/foundation/serialization/JsonTree.h"
 #include "game/foundation/serialization/SolvaneSerializier.h"
 
@@ -20,6 +20,7 @@ namespace Game::Traffic {
 
 using Engine::Log;
 using Engine::Vector3;
+using GlobalComponent::SectorManager;
 
 namespace {
 
@@ -40,31 +41,44 @@ std::shared_ptr<RoadPoint> TargetOf(const std::shared_ptr<RoadLink>& link) {
 }  // namespace
 
 void TrafficManager::LoadGraphs() {
+  const SectorManager* sectors = SectorManager::Find();
+  if (!sectors) {
+    Log::Error("TrafficManager: no SectorManager to index the road graphs by; they stay empty");
+    return;
+  }
   RoadPointList lanes;
   if (useRoadPointsList) {
-    if (CheckGraph("roadPointsList", roadPointsList)) lanes = roadPointsList;
+    if (CheckGraph("roadPointsList", roadPointsList, *sectors)) lanes = roadPointsList;
   } else if (SerializedMapForVehicle) {
-    ReadMap("SerializedMapForVehicle", *SerializedMapForVehicle, lanes);
+    ReadMap("SerializedMapForVehicle", *SerializedMapForVehicle, lanes, *sectors);
   } else {
     Log::Error("Missing SerializedMapForVehicle");
   }
-  AddPoints(lanes, sectorToRoadPoints, listRoadPoints);
+  AddPoints(lanes, sectorToRoadPoints, listRoadPoints, *sectors);
 
   RoadPointList sidewalks;
   if (usePedestrainPointsList) {
-    if (CheckGraph("PedestrainPointsList", PedestrainPointsList)) sidewalks = PedestrainPointsList;
+    if (CheckGraph("PedestrainPointsList", PedestrainPointsList, *sectors)) sidewalks = PedestrainPointsList;
   } else if (SerializedMapForPedestrian) {
-    ReadMap("SerializedMapForPedestrian", *SerializedMapForPedestrian, sidewalks);
+    ReadMap("SerializedMapForPedestrian", *SerializedMapForPedestrian, sidewalks, *sectors);
   }
-  AddPoints(sidewalks, sectorToSidewalkPoints, listPointsSidewalk);
+  AddPoints(sidewalks, sectorToSidewalkPoints, listPointsSidewalk, *sectors);
 }
 
-void TrafficManager::AddPoints(const RoadPointList& points, SectorPoints& sectorToPoint, RoadPointList& listPoints) {
+void TrafficManager::AddPoints(const RoadPointList& points, SectorPoints& sectorToPoint, RoadPointList& listPoints,
+                               const SectorManager& sectors) {
   listPoints.reserve(listPoints.size() + points.size());
   for (const auto& point : points) {
     listPoints.push_back(point);
-    sectorToPoint[SectorGrid::GetSector(point->Point)].push_back(point);
+    sectorToPoint[SectorOf(sectors, point->Point)].push_back(point);
   }
+}
+
+int TrafficManager::SectorOf(const SectorManager& sectors, Vector3 position) {
+  const Vector3 start = sectors.StartPoint(), end = sectors.EndPoint();
+  // Checked here first, so a graph's point off the grid is refused in the graph's words only.
+  if (!(position.x >= start.x && position.x < end.x && position.z >= start.z && position.z < end.z)) return -1;
+  return sectors.GetSector(position);
 }
 
 std::optional<std::string> TrafficManager::BakedMapText(std::string_view mapName) {
@@ -74,7 +88,8 @@ std::optional<std::string> TrafficManager::BakedMapText(std::string_view mapName
   return text;
 }
 
-bool TrafficManager::ReadMap(std::string_view mapName, std::string_view text, RoadPointList& points) {
+bool TrafficManager::ReadMap(std::string_view mapName, std::string_view text, RoadPointList& points,
+                             const SectorManager& sectors) {
   points.clear();
   GlobalComponent::GeneralObject read;
   try {
@@ -89,12 +104,12 @@ bool TrafficManager::ReadMap(std::string_view mapName, std::string_view text, Ro
                mapName);
     return false;
   }
-  if (!CheckGraph(mapName, *array)) return false;
+  if (!CheckGraph(mapName, *array, sectors)) return false;
   points = *array;
   return true;
 }
 
-bool TrafficManager::CheckGraph(std::string_view mapName, const RoadPointList& points) {
+bool TrafficManager::CheckGraph(std::string_view mapName, const RoadPointList& points, const SectorManager& sectors) {
   std::size_t at = 0;
   auto fail = [&](std::string_view problem) {
     const RoadPoint* p = points[at].get();
@@ -117,7 +132,7 @@ bool TrafficManager::CheckGraph(std::string_view mapName, const RoadPointList& p
     if (p->LineCount < 1 || p->LineCount > MaxLineCount)
       return fail(Log::Format("has LineCount {0}, outside 1..{1}", p->LineCount, MaxLineCount));
     if (!(p->SpeedLimit > 0)) return fail(Log::Format("has speed limit {0}, not positive", p->SpeedLimit));
-    if (SectorGrid::GetSector(p->Point) < 0) return fail("lies outside the sector grid");
+    if (SectorOf(sectors, p->Point) < 0) return fail("lies outside the sector grid");
     if (p->RoadLinks.empty()) return fail("has no links");
   }
   std::unordered_set<std::pair<const RoadPoint*, const RoadPoint*>, LinkHash> links;
@@ -193,7 +208,9 @@ std::shared_ptr<RoadPoint> TrafficManager::BestDestinationPoint(const RoadPoint&
 }
 
 std::shared_ptr<RoadPoint> TrafficManager::FindClosestPedestrianPoint(Vector3 pos) const {
-  auto sector = sectorToSidewalkPoints.find(SectorGrid::GetSector(pos));
+  const SectorManager* sectors = SectorManager::Find();
+  if (!sectors) return nullptr;
+  auto sector = sectorToSidewalkPoints.find(SectorOf(*sectors, pos));
   if (sector == sectorToSidewalkPoints.end()) return nullptr;
   std::shared_ptr<RoadPoint> best;
   float bestDistance = std::numeric_limits<float>::infinity();

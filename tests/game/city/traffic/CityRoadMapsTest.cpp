@@ -9,13 +9,12 @@
 
 #include "content/city/CityData.h"
 #include "content/city/CityLayout.h"
-#include "game/city/traffic/SectorGrid.h"
 #include "tests/game/city/traffic/TrafficGraphs.h"
 
 using namespace TrafficTests;
 using Engine::LogLevel;
 using Engine::Vector3;
-using Game::Traffic::SectorGrid;
+using Game::GlobalComponent::SectorManager;
 using Game::Traffic::SectorPoints;
 using Game::Traffic::TrafficManager;
 
@@ -34,19 +33,19 @@ class CityRoadMaps : public ::testing::Test {
   }
 
   // Every invariant of a baked graph, and its sector index.
-  static void ExpectSoundGraph(const RoadPointList& points, const SectorPoints& sectors) {
+  void ExpectSoundGraph(const RoadPointList& points, const SectorPoints& sectors) const {
     ASSERT_FALSE(points.empty());
     std::unordered_set<const RoadPoint*> listed;
     for (const auto& p : points) listed.insert(p.get());
     std::size_t indexed = 0;
     for (const auto& [sector, inSector] : sectors) {
       indexed += inSector.size();
-      for (const auto& p : inSector) EXPECT_EQ(SectorGrid::GetSector(p->Point), sector);
+      for (const auto& p : inSector) EXPECT_EQ(TrafficManager::SectorOf(*f.sectors, p->Point), sector);
     }
     EXPECT_EQ(indexed, points.size());
     for (const auto& p : points) {
       ASSERT_FALSE(p->RoadLinks.empty());
-      EXPECT_GE(SectorGrid::GetSector(p->Point), 0);
+      EXPECT_GE(TrafficManager::SectorOf(*f.sectors, p->Point), 0);
       for (std::size_t i = 0; i < p->RoadLinks.size(); ++i) {
         const auto q = TargetOf(*p, i);
         ASSERT_TRUE(q && listed.contains(q.get()));
@@ -119,10 +118,15 @@ TEST_F(CityRoadMaps, SidewalkGraphIsSoundAndClearOfBuildings) {
   }
 }
 
-TEST(CitySectors, TheStandInGridIsTheCitys) {
+// The sector manager as the game scene places it, at the origin with its own settings, numbers
+// the city's sectors as the city does.
+TEST(CitySectors, TheSectorManagersGridIsTheCitys) {
   const auto city = Content::City::LoadCity();
-  EXPECT_EQ(city.sectorSize, SectorGrid::SectorSize);
-  EXPECT_EQ(city.sectorsPerSide, SectorGrid::SectorsPerSide);
+  Engine::Testing::TestWorld world;
+  const SectorManager& sectors = CitySectors();
+  EXPECT_EQ(city.sectorSize, sectors.SectorSize);
+  EXPECT_EQ(city.sectorsPerSide, sectors.SectorLineCount);
   for (float x = -520; x <= 520; x += 13)
-    for (float z = -520; z <= 520; z += 17) EXPECT_EQ(SectorGrid::GetSector({x, 0, z}), city.SectorOf(x, z));
+    for (float z = -520; z <= 520; z += 17)
+      EXPECT_EQ(TrafficManager::SectorOf(sectors, {x, 0, z}), city.SectorOf(x, z)) << x << " " << z;
 }

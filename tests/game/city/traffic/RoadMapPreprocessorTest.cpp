@@ -21,8 +21,9 @@ namespace {
 // The points of the map text as the game reads them.
 RoadPointList Baked(std::vector<Node*> nodes) {
   const std::string text = RoadMapPreprocessor().PrebuildRoadPoints(&nodes);
+  Engine::Testing::TestWorld world;
   RoadPointList points;
-  EXPECT_TRUE(TrafficManager::ReadMap("baked", text, points)) << text;
+  EXPECT_TRUE(TrafficManager::ReadMap("baked", text, points, CitySectors())) << text;
   return points;
 }
 

@@ -50,7 +50,7 @@ TEST(RoadMap, TwoPointMapIsWrittenDepthFirstAndReadsBackByteForByte) {
 
   Engine::Testing::TestWorld world;
   RoadPointList points;
-  ASSERT_TRUE(TrafficManager::ReadMap("SerializedMapForVehicle", text, points));
+  ASSERT_TRUE(TrafficManager::ReadMap("SerializedMapForVehicle", text, points, CitySectors()));
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(TargetOf(*points[0], 0), points[1]);
   EXPECT_EQ(TargetOf(*points[1], 0), points[0]);
@@ -67,7 +67,7 @@ TEST(RoadMap, MembersInAnyOrderAndTheEditorFlagsAreIgnored) {
                            R"("Point":{"y":0,"x":0,"z":5}},{"$ref":"8"}]})";
   Engine::Testing::TestWorld world;
   RoadPointList points;
-  ASSERT_TRUE(TrafficManager::ReadMap("SerializedMapForVehicle", text, points));
+  ASSERT_TRUE(TrafficManager::ReadMap("SerializedMapForVehicle", text, points, CitySectors()));
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0]->LineCount, 2);
   EXPECT_EQ(points[0]->SpeedLimit, 40.0f);
@@ -206,7 +206,7 @@ TEST(RoadMap, BrokenMapsAreRefusedWithOneErrorNamingMapAndPoint) {
     SCOPED_TRACE(c.name);
     Engine::Testing::TestWorld world;
     RoadPointList points = line().points;
-    EXPECT_FALSE(TrafficManager::ReadMap("SerializedMapForVehicle", c.text(), points));
+    EXPECT_FALSE(TrafficManager::ReadMap("SerializedMapForVehicle", c.text(), points, CitySectors()));
     EXPECT_TRUE(points.empty());
     ASSERT_EQ(world.log().Count(LogLevel::Error), 1);
     const std::string& logged = world.log().Entries().back().text;
@@ -217,7 +217,7 @@ TEST(RoadMap, BrokenMapsAreRefusedWithOneErrorNamingMapAndPoint) {
   // The same line, whole, is read.
   Engine::Testing::TestWorld world;
   RoadPointList points;
-  EXPECT_TRUE(TrafficManager::ReadMap("SerializedMapForVehicle", line().Text(), points));
+  EXPECT_TRUE(TrafficManager::ReadMap("SerializedMapForVehicle", line().Text(), points, CitySectors()));
   EXPECT_EQ(points.size(), 3u);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "game/city/traffic/RoadPoint.h"
 #include "game/city/traffic/TrafficManager.h"
+#include "game/foundation/sectors/SectorManager.h"
 #include "game/foundation/serialization/SolvaneSerializier.h"
 #include "tests/support/TestWorld.h"
 
@@ -42,9 +43,18 @@ inline std::shared_ptr<RoadPoint> TargetOf(const RoadPoint& p, std::size_t slot)
   return p.RoadLinks.at(slot)->Link.lock();
 }
 
-// A traffic manager on an object of its own; the world and its log capture outlive it.
+// The sector manager of the current world, made with the game's settings (the demo city's grid of
+// 10 x 10 sectors of 100 m centred on the origin) when there is none yet.
+inline Game::GlobalComponent::SectorManager& CitySectors() {
+  if (auto* existing = Game::GlobalComponent::SectorManager::Find()) return *existing;
+  return *Engine::GameObject::Create("SectorManager")->AddComponent<Game::GlobalComponent::SectorManager>();
+}
+
+// A traffic manager and the sector manager on objects of their own; the world and its log capture
+// outlive them.
 struct ManagerFixture {
   Engine::Testing::TestWorld world;
+  Game::GlobalComponent::SectorManager* sectors = &CitySectors();
   Game::Traffic::TrafficManager* manager =
       Engine::GameObject::Create("TrafficManager")->AddComponent<Game::Traffic::TrafficManager>();
 };

@@ -6,12 +6,10 @@
 #include <set>
 
 #include "engine/core/Random.h"
-#include "game/city/traffic/SectorGrid.h"
 #include "tests/game/city/traffic/TrafficGraphs.h"
 
 using namespace TrafficTests;
 using Engine::Vector3;
-using Game::Traffic::SectorGrid;
 using Game::Traffic::TrafficManager;
 
 namespace {
@@ -187,7 +185,7 @@ TEST(TrafficQueries, ClosestSidewalkPointIsSearchedInThePositionsSectorOnly) {
   Graph::Both(first, twin);
   Graph::Both(twin, far);
   Graph::Both(far, over);
-  TrafficManager::AddPoints(g.points, f.manager->sectorToSidewalkPoints, f.manager->listPointsSidewalk);
+  TrafficManager::AddPoints(g.points, f.manager->sectorToSidewalkPoints, f.manager->listPointsSidewalk, *f.sectors);
   EXPECT_EQ(f.manager->FindClosestPedestrianPoint({80, 0, 80}), far);
   // Equally near: the first in the list.
   EXPECT_EQ(f.manager->FindClosestPedestrianPoint({20, 0, 10}), first);
@@ -207,5 +205,9 @@ TEST(TrafficQueries, SectorsAreNumberedAlongRowsFromTheSouthWestCorner) {
   const Case cases[] = {{{-500, 0, -500}, 0}, {{-401, 0, -500}, 0}, {{-400, 0, -500}, 1}, {{499.9f, 0, 499.9f}, 99},
                         {{0, 0, 0}, 55},      {{-0.1f, 0, 0}, 54},  {{500, 0, 0}, -1},    {{0, 0, -500.1f}, -1},
                         {{NAN, 0, 0}, -1},    {{1e30f, 0, 0}, -1}};
-  for (const Case& c : cases) EXPECT_EQ(SectorGrid::GetSector(c.at), c.sector) << c.at.x << " " << c.at.z;
+  Engine::Testing::TestWorld world;
+  for (const Case& c : cases)
+    EXPECT_EQ(TrafficManager::SectorOf(CitySectors(), c.at), c.sector) << c.at.x << " " << c.at.z;
+  // Off the grid is an answer here, not a fault of the caller's.
+  EXPECT_EQ(world.log().Count(Engine::LogLevel::Error), 0);
 }
