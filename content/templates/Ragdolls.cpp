@@ -51,11 +51,12 @@ Vector3 Toward(const Avatar& rig, int bone) {
 
 }  // namespace
 
-GameObject* BuildHumanoidRagdoll(const char* name) {
+GameObject* BuildHumanoidRagdoll(const char* name, const MannequinPalette& palette) {
   auto rig = AnimationLibrary::GetAvatar("humanoid");
   if (!rig) return nullptr;
   GameObject* root = GameObject::Create(name);
-  BuildRigModel(*rig, root->transform(), RigNaming::Alias);
+  BuildRigModel(*rig, root->transform(), RigNaming::Alias, false);
+  DressMannequin(*rig, root->transform(), palette);
   for (const RagdollBody& b : kBodies) {
     const int index = rig->humanBones[static_cast<int>(b.bone)];
     if (index < 0) continue;
