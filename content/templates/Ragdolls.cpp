@@ -79,8 +79,10 @@ GameObject* BuildHumanoidRagdoll(const char* name, const MannequinPalette& palet
     Rigidbody* above = t->Parent() ? t->Parent()->GetComponentInParent<Rigidbody>() : nullptr;
     auto* joint = t->gameObject()->AddComponent<CharacterJoint>();
     joint->SetConnectedBody(above);
-    joint->SetAxis(toward.Normalized());
-    joint->SetSwingAxis(Vector3::Right());
+    // The twist limits are the joint's bend about the body's right (a knee folds back, an elbow
+    // forward); the swings are the leeway about the bone and to the side.
+    joint->SetAxis(Vector3::Right());
+    joint->SetSwingAxis(toward.Normalized());
     joint->SetSwingLimits(b.swing, b.swing);
     joint->SetTwistLimits(b.lowTwist, b.highTwist);
   }
