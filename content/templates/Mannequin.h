@@ -47,6 +47,7 @@ std::span<const MannequinPiece> MannequinPieces();
 // naming) in the palette. Pieces are named "<bone> Look".
 void DressMannequin(const Engine::Avatar& rig, Engine::Transform* root, const MannequinPalette& palette);
 // The rig's bones below parent, drawn; the root bone's object.
-Engine::GameObject* BuildMannequin(const Engine::Avatar& rig, Engine::Transform* parent, const MannequinPalette& palette);
+Engine::GameObject* BuildMannequin(const Engine::Avatar& rig, Engine::Transform* parent,
+                                   const MannequinPalette& palette);
 
 }  // namespace Content
