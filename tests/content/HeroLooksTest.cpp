@@ -56,8 +56,7 @@ bool Covers(const MeshRenderer* piece, Vector3 p, float margin) {
 std::vector<MeshRenderer*> PiecesOn(Transform* bone) {
   std::vector<MeshRenderer*> pieces;
   for (int i = 0; i < bone->ChildCount(); ++i)
-    if (auto* r = bone->GetChild(i)->GetComponent<MeshRenderer>();
-        r && bone->GetChild(i)->Name().ends_with(" Look"))
+    if (auto* r = bone->GetChild(i)->GetComponent<MeshRenderer>(); r && bone->GetChild(i)->Name().ends_with(" Look"))
       pieces.push_back(r);
   return pieces;
 }
@@ -112,8 +111,8 @@ TEST(HeroLooks, EveryJointOfTheMannequinIsCoveredByThePiecesOnBothSidesOfItInAny
       if (!bones[i] || PiecesOn(bones[i]).empty()) continue;
       // The nearest drawn bone above: a shoulder has no piece of its own, so an arm joins the chest.
       int above = rig->bones[i].parent;
-      while (above >= 0 && (!bones[static_cast<std::size_t>(above)] ||
-                            PiecesOn(bones[static_cast<std::size_t>(above)]).empty()))
+      while (above >= 0 &&
+             (!bones[static_cast<std::size_t>(above)] || PiecesOn(bones[static_cast<std::size_t>(above)]).empty()))
         above = rig->bones[static_cast<std::size_t>(above)].parent;
       if (above < 0) continue;
       const Vector3 joint = bones[i]->Position();
@@ -251,8 +250,8 @@ TEST(HeroLooks, TheRangesDummiesAndTheCharactersEachWearTheirOwnColours) {
 TEST(HeroLooks, AFallenHeroIsDrawnLyingWhereItsRagdollLies) {
   struct Case {
     const char* what;
-    bool dies;             // else knocked down by a hard landing
-    float seconds;         // after the fall began
+    bool dies;      // else knocked down by a hard landing
+    float seconds;  // after the fall began
   };
   // The landing is sensed a couple of metres up while the hero still falls fast; a death standing
   // leaves a limp body that folds at the knees.
