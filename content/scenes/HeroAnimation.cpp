@@ -1,7 +1,7 @@
 #include "content/scenes/HeroAnimation.h"
 
+#include "content/templates/Mannequin.h"
 #include "engine/animation/AnimationLibrary.h"
-#include "engine/animation/RigModel.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -48,7 +48,7 @@ void AddHeroAnimation(GameObject* hero) {
   auto rig = AnimationLibrary::GetAvatar("humanoid");
   auto controller = AnimationLibrary::GetController("hero");
   if (!rig || !controller) return;  // the library has logged why
-  BuildRigModel(*rig, hero->transform(), RigNaming::Alias);
+  BuildMannequin(*rig, hero->transform(), kHeroPalette);
   auto* animator = hero->AddComponent<Animator>();
   animator->SetAvatar(rig);
   animator->SetRuntimeAnimatorController(controller);

@@ -1,6 +1,6 @@
 #pragma once
-// The hero's stand-in body: the humanoid rig drawn as capsules (its bones named as the humanoid
-// models name them) and its animator on the hero's controller, which the movement controller
+// The hero's stand-in body: the humanoid rig drawn as the mannequin in the hero's colours (its bones
+// named as the humanoid models name them) and its animator on the hero's controller, which the movement controller
 // drives; a monitor logs the animation states and footsteps.
 #include <string>
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Mannequin.h"
 #include "content/templates/Ragdolls.h"
 #include "engine/animation/AnimationLibrary.h"
-#include "engine/animation/RigModel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
@@ -125,7 +125,7 @@ void BuildYardHumanoid(Transform* yard, GameObject* car) {
   GameObject* go = GameObject::Create("DemoHumanoid", yard);
   go->SetLayer(Layer::Character);
   go->transform()->SetPosition(a);
-  BuildRigModel(*rig, go->transform(), RigNaming::Alias);
+  BuildMannequin(*rig, go->transform(), kPedestrianPalette);
   auto* body = go->AddComponent<Rigidbody>();
   body->SetMass(70);
   body->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
@@ -144,7 +144,7 @@ void BuildYardHumanoid(Transform* yard, GameObject* car) {
   auto* human = go->AddComponent<Game::Character::Human>();
   // The demo car's contacts also hurt; enough health for a few knock-downs.
   human->Health.Max = 600;
-  human->Ragdoll = BuildHumanoidRagdoll("DemoHumanoidRagdoll");
+  human->Ragdoll = BuildHumanoidRagdoll("DemoHumanoidRagdoll", kPedestrianPalette);
   human->RagdollWakeUper = Templates::Prototype(kRagdollWakeUperTemplate);
   auto* driver = go->AddComponent<DemoHumanDriver>();
   driver->waypoints = {b, a};

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "content/templates/Mannequin.h"
+#include "engine/animation/AnimationLibrary.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
@@ -44,13 +46,16 @@ void AddPlaceholderLooks(Scene& scene) {
 
   auto crate = Paint(Color(0.72f, 0.52f, 0.3f)), ball = Paint(Color(0.85f, 0.2f, 0.2f));
   auto concrete = Paint(Color(0.55f, 0.56f, 0.58f));
-  auto walker = Paint(Color(0.9f, 0.6f, 0.15f)), guard = Paint(Color(0.25f, 0.25f, 0.3f));
+  auto guard = Paint(Color(0.25f, 0.25f, 0.3f));
+  const auto rig = AnimationLibrary::GetAvatar("humanoid");
   for (GameObject* go : objects) {
     if (go->GetComponent<Renderer>()) continue;
     if (go->GetComponentInParent<Game::Vehicle::DrivableVehicle>(true)) continue;  // cars bring their own looks
     const std::string& name = go->Name();
     if (StartsWith(name, "Walker")) {
-      Look(go, PrimitiveType::Capsule, {0, 0.9f, 0}, {0.7f, 0.85f, 0.7f}, walker);
+      // The pedestrians stand as the mannequin in their own colours (without a rig, the library has
+      // logged why).
+      if (rig) BuildMannequin(*rig, go->transform(), kPedestrianPalette);
     } else if (name == "PatrolAgent") {
       Look(go, PrimitiveType::Capsule, {0, 0.9f, 0}, {0.7f, 0.9f, 0.7f}, guard);
     } else if (InYard(go)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in looks for the demo characters and props of the game scene that have no models yet, so a
-// window shows them: capsules for the walkers and the patrol agent, and primitives over the
-// physics yard's bodies. The city brings its own meshes, sun and fog; the hero its capsule body.
+// window shows them: the walkers as the mannequin in the pedestrians' colours, a capsule for the
+// patrol agent, and primitives over the physics yard's bodies. The city brings its own meshes, sun
+// and fog; the hero its mannequin.
 
 namespace Engine {
 class Scene;

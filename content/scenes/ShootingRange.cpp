@@ -7,11 +7,13 @@
 #include "content/scenes/DemoButton.h"
 #include "content/scenes/Slab.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Mannequin.h"
 #include "content/ui/Icons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -43,11 +45,12 @@ struct Dummy {
   const char* name;
   Faction faction;
   Vector3 at;
+  Color colour;  // the side's own, so the two are told apart at a glance
 };
 // The shoot script turns the hero right twice: first towards the Gang dummy, then towards the other.
 // They stand on posts, at the height the raised crosshair's shots pass.
-constexpr Dummy kDummies[] = {{"GangDummy", Faction::Gang, {9, 0, -1.45f}},
-                              {"PlayerDummy", Faction::Player, {10, 0, -4.75f}}};
+constexpr Dummy kDummies[] = {{"GangDummy", Faction::Gang, {9, 0, -1.45f}, kGangPalette.top},
+                              {"PlayerDummy", Faction::Player, {10, 0, -4.75f}, kPlayerSidePalette.top}};
 constexpr float kPostHeight = 1.2f;
 constexpr float kDummyHealth = 1000;
 // Above the middle of the screen, where the view looks past the hero (the camera centres it).
@@ -149,6 +152,9 @@ HitEntity* BuildDummy(const Dummy& d, const Transform* start) {
   // Stout, so the script's shots find them whatever the camera's last few degrees.
   go->transform()->SetLocalScale({kDummyRadius * 2, 1, kDummyRadius * 2});
   go->AddComponent<CapsuleCollider>();
+  auto paint = Material::Create("Standard");
+  paint->SetColor(d.colour);
+  go->GetComponent<MeshRenderer>()->SetSharedMaterial(paint);
   auto* entity = go->AddComponent<HitEntity>();
   entity->Faction = d.faction;
   entity->HitEffect = Game::Character::HitEffectType::Sparks;

@@ -51,11 +51,12 @@ Vector3 Toward(const Avatar& rig, int bone) {
 
 }  // namespace
 
-GameObject* BuildHumanoidRagdoll(const char* name) {
+GameObject* BuildHumanoidRagdoll(const char* name, const MannequinPalette& palette) {
   auto rig = AnimationLibrary::GetAvatar("humanoid");
   if (!rig) return nullptr;
   GameObject* root = GameObject::Create(name);
-  BuildRigModel(*rig, root->transform(), RigNaming::Alias);
+  BuildRigModel(*rig, root->transform(), RigNaming::Alias, false);
+  DressMannequin(*rig, root->transform(), palette);
   for (const RagdollBody& b : kBodies) {
     const int index = rig->humanBones[static_cast<int>(b.bone)];
     if (index < 0) continue;
@@ -78,8 +79,10 @@ GameObject* BuildHumanoidRagdoll(const char* name) {
     Rigidbody* above = t->Parent() ? t->Parent()->GetComponentInParent<Rigidbody>() : nullptr;
     auto* joint = t->gameObject()->AddComponent<CharacterJoint>();
     joint->SetConnectedBody(above);
-    joint->SetAxis(toward.Normalized());
-    joint->SetSwingAxis(Vector3::Right());
+    // The twist limits are the joint's bend about the body's right (a knee folds back, an elbow
+    // forward); the swings are the leeway about the bone and to the side.
+    joint->SetAxis(Vector3::Right());
+    joint->SetSwingAxis(toward.Normalized());
     joint->SetSwingLimits(b.swing, b.swing);
     joint->SetTwistLimits(b.lowTwist, b.highTwist);
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The demo's hand weapons: the fists, a pistol and a shotgun, with their numbers in one table, and
-// the catalogue IDs of their items and of the item that unlocks the universal slot.
+// the catalogue IDs of their items and of the item that unlocks the universal slot. A gun's model
+// and muzzle lie in its frame with the grip at the origin and the barrel along +z; the fists have
+// no model.
 #include "engine/core/Forward.h"
 
 namespace Content {

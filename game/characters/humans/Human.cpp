@@ -375,6 +375,9 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, GameObject*& initRagdoll, bool isDr
   velocityDamage = LastHitVector;
   LastDamage = std::min(LastDamage, 35.0f);
   velocityDamage = velocityDamage * (std::min(LastDamage, 35.0f) / 5);
+  // A human falling or thrown keeps its motion as a ragdoll; a kinematic body's velocity is not its motion.
+  const Engine::Rigidbody* own = MainRigidbody();
+  carriedVelocity = own && !own->IsKinematic() ? own->Velocity() : Vector3::Zero();
 
   ragdoll->SetActive(false);
   CopyTransformRecurse((rootModel ? rootModel.Get() : gameObject())->transform(), ragdoll->transform());
@@ -427,7 +430,7 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, GameObject*& initRagdoll, bool isDr
 void Human::CopyTransformRecurse(Transform* model, Transform* ragdoll) {
   ragdoll->SetPositionAndRotation(model->Position(), model->Rotation());
   ragdoll->gameObject()->SetLayer(LayerNumber);
-  if (auto* body = ragdoll->GetComponent<Engine::Rigidbody>()) body->SetVelocity(velocityDamage);
+  if (auto* body = ragdoll->GetComponent<Engine::Rigidbody>()) body->SetVelocity(carriedVelocity + velocityDamage);
   for (int i = 0; i < ragdoll->ChildCount(); ++i) {
     Transform* child = ragdoll->GetChild(i);
     for (int j = 0; j < model->ChildCount(); ++j) {

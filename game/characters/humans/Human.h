@@ -87,6 +87,8 @@ class Human : public HitEntity, public GlobalComponent::IInitable {
   std::optional<GlobalComponent::SlowUpdateProc> slowUpdateProc;
   Engine::Vector3 lastPosition;
   Engine::Vector3 velocityDamage;
+  // The human's own velocity at the swap: the ragdoll goes on moving as the body did.
+  Engine::Vector3 carriedVelocity;
   float checkSpeedTimer = 0;
   Engine::Ref<Engine::Rigidbody> mainRigidbody;
   Engine::Ref<Engine::Transform> metarig;

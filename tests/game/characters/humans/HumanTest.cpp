@@ -193,6 +193,37 @@ TEST_F(HumanTest, AHardHitLaunchesTheRagdollAtSevenTimesTheHitVector) {
   EXPECT_NEAR(hips->Position().y, 0.9f, 1e-4f);
 }
 
+TEST_F(HumanTest, TheRagdollGoesOnAsTheBodyMovedPlusTheHitsLaunch) {
+  struct Case {
+    const char* what;
+    Vector3 bodyVelocity;
+    bool kinematic;
+    Vector3 expected;  // the hips' velocity after the swap, with a hit of 10 along up
+  };
+  const Case cases[] = {
+      {"a fall at 15 m/s keeps falling", {3, -15, 0}, false, {3, -13, 0}},
+      {"a body at rest is only launched", {0, 0, 0}, false, {0, 2, 0}},
+      {"a kinematic body's velocity is not its motion", {3, -15, 0}, true, {0, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    Human* human = MakeHuman();
+    auto* body = human->gameObject()->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetIsKinematic(c.kinematic);
+    tw_.Frames(1);
+    body->SetVelocity(c.bodyVelocity);
+    human->LastHitVector = {0, 1, 0};
+    human->LastDamage = 10;
+    human->ReplaceOnRagdoll(true, false);
+    Transform* hips = human->GetRagdollHips();
+    ASSERT_NE(hips, nullptr) << c.what;
+    const Vector3 v = hips->GetComponent<Rigidbody>()->Velocity();
+    EXPECT_NEAR(v.x, c.expected.x, 1e-4f) << c.what;
+    EXPECT_NEAR(v.y, c.expected.y, 1e-4f) << c.what;
+    EXPECT_NEAR(v.z, c.expected.z, 1e-4f) << c.what;
+  }
+}
+
 TEST_F(HumanTest, TheSpeedCheckKnocksDownForFastHorizontalMovesOnly) {
   Human* human = MakeHuman();
   Transform* t = human->transform();
