@@ -83,6 +83,19 @@ std::string SolidsAt(Vector3 p) {
   return inside;
 }
 
+// Pixels inside a screen box (bottom-left origin) of the Gang dummy's red, lit or in shade.
+std::size_t DummyPixels(const PixelImage& image, const ScreenBox& box) {
+  std::size_t n = 0;
+  const int x0 = std::max(0, static_cast<int>(box.minX)), x1 = std::min(image.width, static_cast<int>(box.maxX) + 1);
+  const int y0 = std::max(0, static_cast<int>(box.minY)), y1 = std::min(image.height, static_cast<int>(box.maxY) + 1);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Color c = image.GetPixel(x, image.height - 1 - y);
+      if (c.r > 0.15f && c.r > 2.2f * c.g && c.r > 2.2f * c.b) ++n;
+    }
+  return n;
+}
+
 void Keep(const PixelImage& image, const std::string& name) {
   const char* dir = std::getenv("VANTAGE_SHOTS_DIR");
   if (!dir) return;
@@ -177,10 +190,12 @@ TEST(GameShots, TheDemoWalkFramesTheHeroSwimmingInThePond) {
 TEST(GameShots, TheSpawnShowsTheHeroFromBehindAndAimingLooksOverTheShoulderAtTheDummy) {
   std::string error;
   if (!WindowTest::Window(error)) GTEST_SKIP() << "no window on this machine: " << error;
-  HeadlessOptions run = ScriptRun("shoot", 15, error);
+  HeadlessOptions run = ScriptRun("shoot", 15.1, error);
   ASSERT_TRUE(run.input) << error;
   LogCapture quiet(LogLevel::Warning);
   int looked = 0;
+  std::optional<ScreenBox> target;
+  std::size_t dummyShown = 0;
   const std::vector<WindowTest::Moment> moments = {
       {8.5,
        [&](World&, const PixelImage& image) {
@@ -192,7 +207,8 @@ TEST(GameShots, TheSpawnShowsTheHeroFromBehindAndAimingLooksOverTheShoulderAtThe
          ASSERT_TRUE(camera);
          EXPECT_GT(Vector3::Dot(camera->transform()->Forward(), Hero().transform()->Forward()), 0.8f);
        }},
-      {15, [&](World&, const PixelImage& image) {
+      {15,
+       [&](World&, const PixelImage& image) {
          ++looked;
          ExpectAFairView(image, "aim");
          const std::optional<ScreenBox> hero = ExpectInTheMiddleThird(Hero(), image, "aim");
@@ -200,17 +216,27 @@ TEST(GameShots, TheSpawnShowsTheHeroFromBehindAndAimingLooksOverTheShoulderAtThe
          ASSERT_TRUE(dummy);
          const std::optional<Bounds> bounds = DrawnBounds(*dummy);
          ASSERT_TRUE(bounds);
-         const std::optional<ScreenBox> target = Project(*Camera::Main(), *bounds);
+         target = Project(*Camera::Main(), *bounds);
          ASSERT_TRUE(target) << "the dummy is behind the camera";
          const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
          EXPECT_TRUE(target->Overlaps({0, 0, w, h})) << "the dummy is out of the frame";
          if (hero) {
-           EXPECT_FALSE(hero->Contains(target->Centre())) << "the hero covers the dummy's middle";
            EXPECT_LT(hero->Centre().x, target->Centre().x) << "the hero stands left of the dummy";
          }
+         dummyShown = DummyPixels(image, *target);
+         // The next frame is drawn without the hero, to see how much of the dummy he hid.
+         for (Renderer* r : Hero().GetComponentsInChildren<Renderer>()) r->SetEnabled(false);
+       }},
+      {15.05, [&](World&, const PixelImage& image) {
+         ++looked;
+         ASSERT_TRUE(target);
+         const std::size_t whole = DummyPixels(image, *target);
+         ASSERT_GT(whole, 2000u) << "the dummy is hardly in view";
+         EXPECT_GT(static_cast<float>(dummyShown), 0.8f * static_cast<float>(whole))
+             << "the hero hides the dummy: " << dummyShown << " of its " << whole << " pixels show";
        }}};
   ASSERT_TRUE(WindowTest::PlayScript(run, kInstall, moments, error)) << error;
-  EXPECT_EQ(looked, 2);
+  EXPECT_EQ(looked, 3);
 }
 
 // The drive up the straight sees the road ahead of the car; the car with a wall at its door is
@@ -259,5 +285,5 @@ TEST(GameShots, TheDriveSeesTheRoadAheadAndTheWalledCarFromOutsideItsWall) {
        }},
   };
   ASSERT_TRUE(WindowTest::PlayScript(run, kInstall, moments, error)) << error;
-  EXPECT_EQ(looked, 2);
+  EXPECT_EQ(looked, 3);
 }
