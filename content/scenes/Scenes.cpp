@@ -136,7 +136,7 @@ void BuildGame(Scene& scene) {
   monitor->player = hero->GetComponent<Game::Character::Player>();
   monitor->crates = BuildPlayerDemoProps(start);
   BuildAnimatedProps(start + Vector3{6, 0, 12});
-  BuildDamageDemo(hero, city);
+  BuildDamageDemo(city);
   for (int i = 0; i < 3; ++i) {
     auto* walker = GameObject::Create("Walker" + std::to_string(i));
     walker->transform()->SetPosition(start + Vector3{static_cast<float>(i) * 5.0f - 5, 0, 10});

@@ -1,9 +1,10 @@
-// What the city looks like: water surfaces over their beds, the demo pond, facades, road paint and
+// What the city looks like: water surfaces over their beds, the demo pond sunk into the ground, facades, road paint and
 // kerbs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "content/city/Facades.h"
 #include "content/settings/ProjectLayers.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -75,29 +77,64 @@ TEST(CityLooks, EveryWaterBodyHasAWaterSurfaceAtItsHeightOverABedAndNoColliderOn
   }
 }
 
-TEST(CityLooks, ThePondShowsAWaterSurfaceAtItsTopOverABasinWithoutColliders) {
+// The demo walk's pond is sunk into the street: a swimmer in it and the camera behind him meet
+// nothing solid between the water and its floor, and nothing drawn stands in the water but its
+// surface.
+TEST(CityLooks, ThePondIsSunkIntoTheGroundWithItsWaterAtTheRimAndAFloorTwoMetresDown) {
   ContentTests::GameSceneWorld g;
   GameObject* pond = GameObject::Find("Pond");
   ASSERT_NE(pond, nullptr);
   auto* trigger = pond->GetComponent<BoxCollider>();
   ASSERT_NE(trigger, nullptr);
   const Bounds volume = trigger->bounds();
-  int colliders = 0, surfaces = 0;
-  float bedTop = -1e9f;
+  const float surface = volume.Max().y;
+  EXPECT_LE(surface, 0) << "the water is not above the street";
+  EXPECT_GT(surface, -0.5f) << "the water lies a little under the rim";
+  const auto solidBelow = [](Vector3 from) {
+    RaycastHit hit;
+    const bool any = Physics::Raycast(from, Vector3::Down(), hit, 20, Physics::DefaultRaycastLayers,
+                                      QueryTriggerInteraction::Ignore);
+    return any ? std::optional<RaycastHit>(hit) : std::nullopt;
+  };
+  // Across the water: the first solid under the street's level is the floor, about 2 m down.
+  const Vector3 c = volume.center;
+  for (const Vector3 at : {Vector3{0, 0, 0}, Vector3{-0.45f, 0, -0.45f}, Vector3{0.45f, 0, 0.45f}}) {
+    const Vector3 from{c.x + at.x * volume.Size().x, 0.05f, c.z + at.z * volume.Size().z};
+    const std::optional<RaycastHit> floor = solidBelow(from);
+    ASSERT_TRUE(floor) << from;
+    EXPECT_NEAR(floor->point.y, surface - 2, 0.25f) << from << ": " << floor->collider->gameObject()->Name();
+    EXPECT_NEAR(volume.Min().y, floor->point.y, 1e-3) << "the volume reaches the floor";
+  }
+  // Round the rim the street is at its level, a hole's edge and no wall.
+  for (const Vector3 out : {Vector3{1, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 0, -1}}) {
+    const Vector3 from{c.x + out.x * (volume.Size().x / 2 + 1.5f), 3, c.z + out.z * (volume.Size().z / 2 + 1.5f)};
+    const std::optional<RaycastHit> ground = solidBelow(from);
+    ASSERT_TRUE(ground) << from;
+    EXPECT_NEAR(ground->point.y, 0, 0.2f) << from << ": " << ground->collider->gameObject()->Name();
+  }
+  // The pond draws its surface at the volume's top and nothing else; nothing outside the city's
+  // batches is drawn in its water either.
+  int surfaces = 0, others = 0;
   Walk(pond->transform(), [&](Transform* t) {
-    if (t != pond->transform()) colliders += static_cast<int>(t->gameObject()->GetComponents<Collider>().size());
     auto* r = t->GetComponent<MeshRenderer>();
-    if (DrawsWater(r)) {
-      ++surfaces;
-      EXPECT_NEAR(r->bounds().center.y, volume.Max().y, 1e-3) << "the surface is the volume's top";
-      EXPECT_NEAR(r->bounds().Size().x, volume.Size().x, 1e-3);
-      EXPECT_NEAR(r->bounds().Size().z, volume.Size().z, 1e-3);
+    if (!r) return;
+    if (!DrawsWater(r)) {
+      ++others;
+      return;
     }
-    if (t->Name() == "BasinBed") bedTop = r->bounds().Max().y;
+    ++surfaces;
+    EXPECT_NEAR(r->bounds().center.y, surface, 1e-3) << "the surface is the volume's top";
+    EXPECT_NEAR(r->bounds().Size().x, volume.Size().x, 1e-3);
+    EXPECT_NEAR(r->bounds().Size().z, volume.Size().z, 1e-3);
   });
   EXPECT_EQ(surfaces, 1);
-  EXPECT_EQ(colliders, 0) << "the pond's look changes nothing the hero walks or swims in";
-  EXPECT_LT(bedTop, volume.Max().y - 1.5f) << "the bed lies well under the surface";
+  EXPECT_EQ(others, 0);
+  const Transform* city = GameObject::Find("City")->transform();
+  const Bounds water(c + Vector3{0, 0.05f, 0}, volume.Size() - Vector3{0.2f, 0.2f, 0.2f});
+  std::string inside;
+  for (const MeshRenderer* r : FindObjectsOfType<MeshRenderer>())
+    if (!r->transform()->IsChildOf(city) && r->bounds().Intersects(water)) inside += " " + r->gameObject()->Name();
+  EXPECT_EQ(inside, "") << "drawn in the pond's water";
 }
 
 TEST(CityLooks, FacadeTexturesDifferByDistrictAndAreNotBlank) {

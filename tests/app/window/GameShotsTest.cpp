@@ -18,6 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
@@ -136,6 +137,54 @@ std::optional<ScreenBox> ExpectInTheMiddleThird(const GameObject& object, const 
   return box;
 }
 
+// The least step by which green and blue stand over red in the "Water" shader's shallow and deep
+// colours, in 8-bit levels: lit and blended over the bed, water keeps at least half of it.
+float WaterMargin() {
+  const std::shared_ptr<Shader> water = Shader::Find("Water");
+  if (!water) return 255;
+  float margin = 1;
+  for (const char* name : {"_Color", "_DeepColor"}) {
+    const auto it = water->PropertyDefaults().colors.find(name);
+    if (it == water->PropertyDefaults().colors.end()) return 255;
+    const Color c = it->second;
+    margin = std::min({margin, c.g - c.r, c.b - c.r});
+  }
+  return margin * 255 / 2;
+}
+
+// Where the swimmer meets the water: strips half his width to the left and right of his box, a
+// sixteenth of its height above and below the pond's surface under him. Most of their pixels are
+// water, green and blue clearly over red; the street, the walls, the rim and the hero are grey or
+// white.
+void ExpectWaterBeside(const GameObject& swimmer, const ScreenBox& hero, const PixelImage& image,
+                       const std::string& name) {
+  const float margin = WaterMargin();
+  ASSERT_LT(margin, 255) << "the Water shader has no shallow and deep colours";
+  const GameObject* pond = GameObject::Find("Pond");
+  ASSERT_TRUE(pond);
+  const Vector3 at = swimmer.transform()->Position();
+  const Vector3 line = Camera::Main()->WorldToScreenPoint({at.x, pond->transform()->Position().y, at.z});
+  ASSERT_GT(line.z, 0) << name << ": the water under the hero is behind the camera";
+  const float strip = (hero.maxX - hero.minX) / 2, band = (hero.maxY - hero.minY) / 16;
+  const int bottom = std::max(0, static_cast<int>(line.y - band));
+  const int top = std::min(image.height, static_cast<int>(line.y + band));
+  int water = 0, all = 0;
+  for (const auto& [from, to] : {std::pair{hero.minX - strip, hero.minX}, std::pair{hero.maxX, hero.maxX + strip}})
+    for (int x = std::max(0, static_cast<int>(from)); x < std::min(image.width, static_cast<int>(to)); ++x)
+      for (int y = bottom; y < top; ++y) {
+        // The image's rows run from the top; the screen's from the bottom.
+        const std::size_t i = (static_cast<std::size_t>(image.height - 1 - y) * image.width + x) * 4;
+        const float r = image.rgba[i], g = image.rgba[i + 1], b = image.rgba[i + 2];
+        ++all;
+        water += g - r > margin && b - r > margin;
+      }
+  ASSERT_GT(all, 0) << name << ": no pixels beside the hero";
+  const float share = static_cast<float>(water) / static_cast<float>(all);
+  ::testing::Test::RecordProperty(name + " water beside the hero", std::to_string(share));
+  EXPECT_GT(share, 0.5f) << name << ": " << water << " of " << all
+                         << " pixels beside the hero are water-coloured (green and blue over red by " << margin << ")";
+}
+
 // A script of content/data/input, without the lines that hold `leaveOut` when one is given.
 HeadlessOptions ScriptRun(const char* script, double seconds, std::string& error, const std::string& leaveOut = {}) {
   HeadlessOptions run;
@@ -178,8 +227,10 @@ TEST(GameShots, TheDemoWalkFramesTheHeroSwimmingInThePond) {
   const std::vector<WindowTest::Moment> moments = {{23, [&](World&, const PixelImage& image) {
                                                       ++looked;
                                                       ExpectAFairView(image, "pond");
-                                                      ExpectInTheMiddleThird(Hero(), image, "pond");
-                                                      // The pond's water colour is checked here too.
+                                                      const std::optional<ScreenBox> hero =
+                                                          ExpectInTheMiddleThird(Hero(), image, "pond");
+                                                      ASSERT_TRUE(hero);
+                                                      ExpectWaterBeside(Hero(), *hero, image, "pond");
                                                     }}};
   ASSERT_TRUE(WindowTest::PlayScript(run, kInstall, moments, error)) << error;
   EXPECT_EQ(looked, 1);
