@@ -13,6 +13,7 @@
 #include "game/camera/input/InputManager.h"
 #include "game/camera/modes/FollowSteps.h"
 #include "game/camera/utils/DebugDraw.h"
+#include "game/characters/sensors/WaterSensor.h"
 #include "game/foundation/managers/GameManager.h"
 #include "game/foundation/utils/Math.h"
 #include "game/foundation/utils/RingPrimitive.h"
@@ -213,7 +214,29 @@ void ThirdPersonCameraMode::UpdateDir() {
   Transform* t = ViewCamera->transform();
   t->SetForward(dir);
   t->SetPosition(cameraTarget - t->Forward() * FollowSteps::ClearDistance(*this, t->Forward(), targetDistance));
+  KeepAboveWater();
   lastTargetPos = targetPos;
+}
+
+void ThirdPersonCameraMode::KeepAboveWater() {
+  Transform* target = Target.Get();
+  if (waterTarget.Get() != target) {
+    waterTarget = target;
+    targetWater = target ? target->GetComponentInParent<WaterSensor>() : nullptr;
+  }
+  const WaterSensor* water = targetWater.Get();
+  if (!water || !water->InWater() || !(water->CurrWaterSurfaceHeight() > WaterSensor::UnknownHeight)) return;
+  // A swimmer's head is at the surface, and so is a camera at its height: from below it the water is
+  // not seen at all, so the camera rises over the surface and looks down at the swimmer.
+  constexpr float kOverTheSurface = 0.6f;
+  Transform* t = ViewCamera->transform();
+  Vector3 p = t->Position();
+  const float lowest = water->CurrWaterSurfaceHeight() + kOverTheSurface;
+  if (!(p.y < lowest)) return;
+  p.y = lowest;
+  t->SetPosition(p);
+  const Vector3 look = cameraTarget - p;
+  if (look.SqrMagnitude() > 1e-6f) t->SetForward(look);
 }
 
 void ThirdPersonCameraMode::UpdateAutoAim() {

@@ -12,6 +12,8 @@ class GameObject;
 
 namespace Game::Character {
 
+class WaterSensor;
+
 class ThirdPersonCameraMode : public CameraMode {
  public:
   float AutoResetTimeout = 1;
@@ -74,6 +76,12 @@ class ThirdPersonCameraMode : public CameraMode {
 
  private:
   void PlaceDebugRing(Engine::Vector2 zone);
+  // Keeps the camera above the water its target swims in.
+  void KeepAboveWater();
+
+  // The water sensor of the followed target, looked up when the target changes.
+  Engine::Ref<Engine::Transform> waterTarget;
+  Engine::Ref<WaterSensor> targetWater;
 };
 
 // The same camera for big player characters, on its own store; the target offset is always the
