@@ -19,6 +19,8 @@ class MeshFilter;
 struct StaticBatch;
 class StaticBatcher;
 
+// Off: no shadow; On: a shadow from the faces that face the light's way; TwoSided: from both sides
+// of every face; ShadowsOnly: a shadow, with the renderer itself not drawn.
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
 class Renderer : public Component {
@@ -64,6 +66,8 @@ class Renderer : public Component {
     std::uint64_t worldVersion = 0, meshVersion = 0;
     const Material* material = nullptr;
     int layer = -1;
+    ShadowCastingMode shadowCasting = ShadowCastingMode::On;
+    bool receiveShadows = true;
     int stillFrames = 0;
     int settleFrames = 0;  // 0: the batcher's first wait
   };
