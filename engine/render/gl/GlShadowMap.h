@@ -1,0 +1,57 @@
+#pragma once
+// The sun's shadow map: a depth texture the casters near a camera are drawn into from the light
+// (ShadowCascade), which the lit program samples with hardware depth compares.
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/ShadowCascade.h"
+#include "engine/render/gl/GlProgram.h"
+
+namespace Engine {
+class Camera;
+class Light;
+class Mesh;
+class Renderer;
+class RenderSystem;
+}  // namespace Engine
+
+namespace Engine::Gl {
+
+class MeshCache;
+
+// The mesh a mesh or skinned renderer draws and where; false for other kinds or without a mesh
+// with triangles. Skinned meshes ride rigidly on their root bone.
+bool MeshPlacement(Renderer& renderer, std::shared_ptr<Mesh>& mesh, Matrix4x4& model);
+
+class ShadowMap {
+ public:
+  // Texels a side: measured under llvmpipe against 1024, the city frame costs the same within
+  // noise, and 2048 keeps a texel near 7 cm over the game's 60 m.
+  static constexpr int kSize = 2048;
+
+  ShadowMap() = default;
+  ~ShadowMap();
+  ShadowMap(const ShadowMap&) = delete;
+  ShadowMap& operator=(const ShadowMap&) = delete;
+
+  // The casters' program; false with the compiler's reason.
+  bool Build(std::string& error);
+  // Fits the cascade to the camera and draws the casters that may shade it into the map: opaque
+  // mesh and skinned renderers and static batches on the camera's layers whose casting is not Off.
+  // Leaves the frame buffer and viewport to the caller. The draws made; 0 (and nothing drawn, the
+  // map left as it was) when no caster reaches the cascade.
+  int Draw(RenderSystem& scene, const Camera& camera, const Light& sun, MeshCache& meshes);
+  const ShadowCascade& Cascade() const { return cascade_; }
+  GLuint Texture() const { return depth_; }
+
+ private:
+  void Ensure();
+
+  Program casters_;
+  GLuint fbo_ = 0, depth_ = 0;
+  ShadowCascade cascade_;
+};
+
+}  // namespace Engine::Gl
