@@ -9,8 +9,8 @@
 namespace Engine {
 
 Matrix4x4 ShadowCascade::Projection() const {
-  return Matrix4x4::Ortho(center.x - radius, center.x + radius, center.y - radius, center.y + radius,
-                          center.z - radius, center.z + radius);
+  return Matrix4x4::Ortho(center.x - radius, center.x + radius, center.y - radius, center.y + radius, center.z - radius,
+                          center.z + radius);
 }
 
 Matrix4x4 ShadowCascade::TextureMatrix() const {
@@ -27,8 +27,8 @@ Bounds ShadowCascade::ToLightFrame(const Bounds& world) const {
   Vector3 e;
   const Vector3 w = world.extents;
   for (int row = 0; row < 3; ++row) {
-    const float size = std::fabs(view.At(row, 0)) * w.x + std::fabs(view.At(row, 1)) * w.y +
-                       std::fabs(view.At(row, 2)) * w.z;
+    const float size =
+        std::fabs(view.At(row, 0)) * w.x + std::fabs(view.At(row, 1)) * w.y + std::fabs(view.At(row, 2)) * w.z;
     (row == 0 ? e.x : row == 1 ? e.y : e.z) = size;
   }
   Bounds out;
@@ -63,10 +63,9 @@ ShadowCascade FitShadowCascade(const Camera& camera, Quaternion lightRotation, f
   }
   // The depth that is as far from the near corners as from the far ones, kept within the stretch.
   const float cornerNear = wn * wn + hn * hn, cornerFar = wf * wf + hf * hf;
-  const float depth =
-      std::clamp((far * far - near * near + cornerFar - cornerNear) / (2 * (far - near)), near, far);
-  const float radius = std::sqrt(std::max((far - depth) * (far - depth) + cornerFar,
-                                          (depth - near) * (depth - near) + cornerNear));
+  const float depth = std::clamp((far * far - near * near + cornerFar - cornerNear) / (2 * (far - near)), near, far);
+  const float radius =
+      std::sqrt(std::max((far - depth) * (far - depth) + cornerFar, (depth - near) * (depth - near) + cornerNear));
   if (!(radius > 0) || !std::isfinite(radius)) return c;
 
   const Transform* eye = camera.transform();

@@ -294,7 +294,7 @@ const char* const kWaterFragment =
     "  }\n"
     "  vec4 water = mix(uColor, uDeepColor, clamp(below / max(uWater.x, 1e-3), 0.0, 1.0));\n"
     "  vec3 toEye = normalize(uCameraPosition - vWorld);\n"
-    "  float glint = pow(max(dot(wn, normalize(toEye - uSunDirection)), 0.0), 120.0) * 1.5;\n"
+    "  float glint = pow(max(dot(wn, normalize(toEye - uSunDirection)), 0.0), 400.0) * 2.0;\n"
     "  float fresnel = pow(1.0 - max(dot(toEye, wn), 0.0), 5.0) * 0.5;\n"
     "  vec3 lit = water.rgb * (uAmbient + uSunColor * max(dot(wn, -uSunDirection), 0.0));\n"
     "  vec3 sky = vec3(0.72, 0.8, 0.88) * (uAmbient + uSunColor * 0.5);\n"

@@ -4,8 +4,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/gl/GlResources.h"
 
 namespace Engine::Gl {
@@ -69,7 +69,8 @@ int ShadowMap::Draw(RenderSystem& scene, const Camera& camera, const Light& sun,
   const LayerMask layers = camera.CullingMask();
   StaticBatcher& batcher = scene.StaticBatches();
   std::vector<StaticBatch*> batches;
-  batcher.CollectCasters(layers, [&](const Bounds& b) { return cascade_.MayShade(b); }, batches);
+  batcher.CollectCasters(
+      layers, [&](const Bounds& b) { return cascade_.MayShade(b); }, batches);
   for (StaticBatch* b : batches) {
     batcher.Prepare(*b);
     casters.push_back({b->mesh, b->model, b->shadowCasting == ShadowCastingMode::TwoSided});
