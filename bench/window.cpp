@@ -83,16 +83,18 @@ void GameSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(GameSceneFrame)->Arg(1)->Arg(0)->ArgName("city")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The "Game" scene's city frame with the sun's shadows and the "Water" program on the water's
-// surfaces (1), against the same frame with no shadow pass and the water drawn as plain lit
-// surfaces (0): what the two cost together.
+// The "Game" scene's city frame with the sun's shadows (soft, 1, or drawn hard, 2) and the "Water"
+// program on the water's surfaces, against the same frame with no shadow pass and the water drawn
+// as plain lit surfaces (0): what the two cost together.
 void GameSceneEffects(benchmark::State& state) {
   if (!Window()) return state.SkipWithError("no window");
   LogCapture quiet(LogLevel::Error);
-  const bool effects = state.range(0) == 1;
+  const bool effects = state.range(0) != 0;
   GlWorld w([](World& world) { Content::Install(world); }, "Game");
   w.Frame();  // the scene loads
-  QualitySettings::SetShadows(effects ? ShadowQuality::All : ShadowQuality::Disable);
+  QualitySettings::SetShadows(!effects              ? ShadowQuality::Disable
+                              : state.range(0) == 2 ? ShadowQuality::HardOnly
+                                                    : ShadowQuality::All);
   // Whichever shader the city gives its water, both frames draw it the one way they compare.
   int surfaces = 0;
   for (Renderer* r : w.session->GetWorld().GetSystem<RenderSystem>().Renderers()) {
@@ -106,7 +108,7 @@ void GameSceneEffects(benchmark::State& state) {
   Report(state, *w.backend);
   state.counters["water_surfaces"] = surfaces;
 }
-BENCHMARK(GameSceneEffects)->Arg(1)->Arg(0)->ArgName("effects")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameSceneEffects)->Arg(1)->Arg(2)->Arg(0)->ArgName("effects")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 2 000 lit boxes in a grid before the camera, sharing one material or each with its own.
 void Boxes(benchmark::State& state) {

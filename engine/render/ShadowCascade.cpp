@@ -45,6 +45,24 @@ bool ShadowCascade::MayShade(const Bounds& world) const {
          lo.y <= center.y + radius && lo.z <= center.z + radius;
 }
 
+bool ShadowCascade::ShadowMayBeSeen(const Bounds& world) const {
+  if (!MayShade(world)) return false;
+  // The light's way: the third row of the rotation into its frame.
+  const Vector3 along{view.At(2, 0), view.At(2, 1), view.At(2, 2)};
+  const float reach = 4 * 2 * world.extents.Magnitude() + 10;
+  Bounds swept = world;
+  swept.Encapsulate(Bounds(world.center + along * reach, world.Size()));
+  return viewed.Intersects(swept);
+}
+
+bool ShadowCascade::MayReceive(const Bounds& world) const {
+  if (!valid || world.SqrDistance(eye) > distance * distance) return false;
+  const Bounds b = ToLightFrame(world);
+  const Vector3 lo = b.Min(), hi = b.Max();
+  return hi.x >= center.x - radius && lo.x <= center.x + radius && hi.y >= center.y - radius &&
+         lo.y <= center.y + radius;
+}
+
 ShadowCascade FitShadowCascade(const Camera& camera, Quaternion lightRotation, float distance, int mapSize) {
   ShadowCascade c;
   const float near = std::max(camera.NearClipPlane(), 0.0f);
@@ -79,6 +97,11 @@ ShadowCascade FitShadowCascade(const Camera& camera, Quaternion lightRotation, f
   center.x = std::floor(center.x / c.texel + 0.5f) * c.texel;
   center.y = std::floor(center.y / c.texel + 0.5f) * c.texel;
   c.center = center;
+  c.viewed = camera.GetFrustum();
+  const Vector3 forward = eye->Forward().Normalized();
+  c.viewed.planes[Frustum::Far] = Plane(-forward, eye->Position() + forward * far);
+  c.eye = eye->Position();
+  c.distance = far;
   c.valid = true;
   return c;
 }

@@ -5,10 +5,9 @@
 // texels of the map.
 #include "engine/core/math/Geometry.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/render/Camera.h"
 
 namespace Engine {
-
-class Camera;
 
 struct ShadowCascade {
   // How much of the view the game's cascade covers, in metres along it.
@@ -32,9 +31,22 @@ struct ShadowCascade {
   Matrix4x4 TextureMatrix() const;
   // The box in the light's frame around a world box.
   Bounds ToLightFrame(const Bounds& world) const;
+  // The camera's view up to the cascade's distance, and where it looks from.
+  Frustum viewed;
+  Vector3 eye;
+  float distance = 0;
+
   // Whether something within the world box could shade a point in the cascade: it overlaps the
   // box across the light and begins before the box's far end.
   bool MayShade(const Bounds& world) const;
+  // MayShade, and its shadow may fall within the camera's view: the box drawn out along the light
+  // by four times its size and 10 m more (as far as a shadow is taken to reach) meets the view.
+  // A caster behind the camera with the sun ahead is left out.
+  bool ShadowMayBeSeen(const Bounds& world) const;
+  // Whether a shadow may fall on something within the world box: part of it is within the
+  // cascade's distance of the camera and inside the box across the light. What is not can be
+  // drawn without sampling the map at all.
+  bool MayReceive(const Bounds& world) const;
 };
 
 // The cascade of the camera's first `distance` metres (its far clip if that is nearer), for a map

@@ -334,7 +334,9 @@ void GlBackend::CopySceneDepth(int x, int y, int w, int h) {
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo_);
-  glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  // Depth and stencil both: a whole copy of like formats is a block copy in software GL, where
+  // depth alone is drawn through a program.
+  glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
@@ -487,7 +489,9 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     item.surface = surfaceOf(item.material);
     reaching.clear();
     const bool crowded = item.surface.look == Look::Lit && lightsReaching(item.bounds);
-    programFor(item.surface, item.program, item.texture, item.receivesShadows);
+    // Only what a shadow can fall on pays for the map's samples.
+    programFor(item.surface, item.program, item.texture,
+               item.receivesShadows && shadowTaps > 0 && shadows_->Cascade().MayReceive(item.bounds));
     return crowded;
   };
   for (StaticBatch* b : batches) {

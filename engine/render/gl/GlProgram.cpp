@@ -45,12 +45,16 @@ bool Program::Build(std::string_view name, const char* vertex, const char* fragm
                     std::string_view defines) {
   std::string why;
   // The defines go after the version line, which must come first.
-  std::string withDefines;
+  std::string vertexWithDefines, fragmentWithDefines;
+  auto insert = [&](const char*& source, std::string& with) {
+    with = source;
+    const std::size_t line = with.find('\n');
+    with.insert(line == std::string::npos ? with.size() : line + 1, defines);
+    source = with.c_str();
+  };
   if (!defines.empty()) {
-    withDefines = fragment;
-    const std::size_t line = withDefines.find('\n');
-    withDefines.insert(line == std::string::npos ? withDefines.size() : line + 1, defines);
-    fragment = withDefines.c_str();
+    insert(vertex, vertexWithDefines);
+    insert(fragment, fragmentWithDefines);
   }
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, why);
   GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragment, why) : 0;
@@ -100,6 +104,16 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifndef SHADOWS
+#define SHADOWS 0
+#endif
+#if SHADOWS
+// Where the point falls in the sun's shadow map, worked out here rather than for every pixel.
+uniform mat4 uShadowMatrix;  // world to the map's 0..1
+uniform vec4 uShadowParams;  // depth bias in map depth, normal offset in metres, fade start and end
+uniform vec3 uSunDirection;
+out vec3 vShadow;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
@@ -107,6 +121,14 @@ void main() {
   vUv = aUv * uMainTexST.xy + uMainTexST.zw;
   vColor = aColor;
   gl_Position = uViewProjection * world;
+#if SHADOWS
+  // Tested a little off the surface, the more so the more glancing the light.
+  vec3 n = normalize(vNormal);
+  float facing = dot(n, -uSunDirection);
+  vec3 p = world.xyz + n * (uShadowParams.y * sqrt(clamp(1.0 - facing * facing, 0.0, 1.0)));
+  vShadow = (uShadowMatrix * vec4(p, 1.0)).xyz;
+  vShadow.z -= uShadowParams.x;
+#endif
 }
 )";
 
@@ -176,18 +198,15 @@ const char* const kLitFragment =
     "#define SHADOWS 0\n"
     "#endif\n"
     "#if SHADOWS\n"
+    "in vec3 vShadow;\n"
     "uniform sampler2DShadow uShadowMap;\n"
-    "uniform mat4 uShadowMatrix;\n" /* world to the map's 0..1 */
-    /* depth bias in map depth, normal offset in metres, distance where the shadows start to fade
-       and where they are gone */
+    /* depth bias, normal offset, and the distances where the shadows start to fade and are gone */
     "uniform vec4 uShadowParams;\n"
     "uniform float uShadowTexel;\n" /* 1 / the map's size */
-    "float sunShadow(vec3 n, float facing) {\n"
+    "float sunShadow() {\n"
     "  float d = length(vWorld - uCameraPosition);\n"
     "  float fade = clamp((uShadowParams.w - d) / max(uShadowParams.w - uShadowParams.z, 1e-3), 0.0, 1.0);\n"
-    "  vec3 p = vWorld + n * (uShadowParams.y * sqrt(clamp(1.0 - facing * facing, 0.0, 1.0)));\n"
-    "  vec3 s = (uShadowMatrix * vec4(p, 1.0)).xyz;\n"
-    "  s.z -= uShadowParams.x;\n"
+    "  vec3 s = vShadow;\n"
     "#if SHADOWS == 1\n"
     "  float lit = texture(uShadowMap, s);\n"
     "#else\n"
@@ -204,7 +223,7 @@ const char* const kLitFragment =
     "  vec3 n = normalize(vNormal);\n"
     "  float facing = dot(n, -uSunDirection);\n"
     "#if SHADOWS\n"
-    "  float sun = facing > 0.0 ? facing * sunShadow(n, facing) : 0.0;\n"
+    "  float sun = facing > 0.0 ? facing * sunShadow() : 0.0;\n"
     "#else\n"
     "  float sun = max(facing, 0.0);\n"
     "#endif\n"

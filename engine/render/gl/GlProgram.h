@@ -22,7 +22,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // False with the compiler's or linker's log. The defines (whole "#define" lines) go at the head
-  // of the fragment stage, just after its version line.
+  // of both stages, just after their version lines.
   bool Build(std::string_view name, const char* vertex, const char* fragment, std::string& error,
              std::string_view defines = {});
   void Use() const { glUseProgram(id_); }

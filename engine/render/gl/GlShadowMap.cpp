@@ -25,6 +25,9 @@ bool MeshPlacement(Renderer& renderer, std::shared_ptr<Mesh>& mesh, Matrix4x4& m
 }
 
 ShadowMap::~ShadowMap() {
+  if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
+  if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+  if (streamIbo_) glDeleteBuffers(1, &streamIbo_);
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depth_) glDeleteTextures(1, &depth_);
 }
@@ -60,21 +63,15 @@ int ShadowMap::Draw(RenderSystem& scene, const Camera& camera, const Light& sun,
   cascade_ = FitShadowCascade(camera, sun.transform()->Rotation(), ShadowCascade::kDefaultDistance, kSize);
   if (!cascade_.valid) return 0;
 
-  struct Caster {
-    std::shared_ptr<Mesh> mesh;
-    Matrix4x4 model;
-    bool twoSided = false;
-  };
-  std::vector<Caster> casters;
   const LayerMask layers = camera.CullingMask();
   StaticBatcher& batcher = scene.StaticBatches();
   std::vector<StaticBatch*> batches;
   batcher.CollectCasters(
-      layers, [&](const Bounds& b) { return cascade_.MayShade(b); }, batches);
-  for (StaticBatch* b : batches) {
-    batcher.Prepare(*b);
-    casters.push_back({b->mesh, b->model, b->shadowCasting == ShadowCastingMode::TwoSided});
-  }
+      layers, [&](const Bounds& b) { return cascade_.ShadowMayBeSeen(b); }, batches);
+  // The rest, which move or stand alone, go into one stream in world space: software GL pays
+  // more for each draw than for the few thousand corners they share.
+  positions_.clear();
+  for (auto& list : indices_) list.clear();
   for (Renderer* r : scene.Renderers()) {
     if (r->ShadowCasting() == ShadowCastingMode::Off || batcher.IsBatched(*r) ||
         !layers.Contains(r->gameObject()->Layer()))
@@ -82,12 +79,24 @@ int ShadowMap::Draw(RenderSystem& scene, const Camera& camera, const Light& sun,
     // See-through things cast none.
     const auto& materials = r->sharedMaterials();
     if (!materials.empty() && materials[0] && materials[0]->renderQueue() > RenderQueue::LastOpaque) continue;
-    Caster c;
-    if (!MeshPlacement(*r, c.mesh, c.model) || !cascade_.MayShade(r->bounds())) continue;
-    c.twoSided = r->ShadowCasting() == ShadowCastingMode::TwoSided;
-    casters.push_back(std::move(c));
+    std::shared_ptr<Mesh> mesh;
+    Matrix4x4 model;
+    if (!cascade_.ShadowMayBeSeen(r->bounds()) || !MeshPlacement(*r, mesh, model)) continue;
+    // Round primitives cast as well with a quarter of their faces at the map's texel size.
+    const Mesh& m = *Mesh::CoarseTwin(mesh);
+    const auto base = static_cast<GLuint>(positions_.size());
+    for (const Vector3& v : m.Vertices()) positions_.push_back(model.MultiplyPoint3x4(v));
+    // A mirroring placement turns the faces round; in world space they wind as the rest.
+    const bool mirrored = MirrorsFaces(model);
+    auto& out = indices_[r->ShadowCasting() == ShadowCastingMode::TwoSided ? 1 : 0];
+    const auto& t = m.Triangles();
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+      out.push_back(base + static_cast<GLuint>(t[i]));
+      out.push_back(base + static_cast<GLuint>(mirrored ? t[i + 2] : t[i + 1]));
+      out.push_back(base + static_cast<GLuint>(mirrored ? t[i + 1] : t[i + 2]));
+    }
   }
-  if (casters.empty()) return 0;
+  if (batches.empty() && indices_[0].empty() && indices_[1].empty()) return 0;
 
   Ensure();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -100,34 +109,72 @@ int ShadowMap::Draw(RenderSystem& scene, const Camera& camera, const Light& sun,
   glClear(GL_DEPTH_BUFFER_BIT);
   // Casters between the light and the box are pressed onto its near face rather than cut away.
   glEnable(GL_DEPTH_CLAMP);
-  glCullFace(GL_BACK);
+  // The faces turned from the light: the ground and the lit sides of things, which can shade
+  // nothing, cost no fill here and cannot shade themselves in speckles.
+  glCullFace(GL_FRONT);
   casters_.Use();
   casters_.Set("uViewProjection", cascade_.ViewProjection());
+  int draws = 0;
   bool culling = false;
   glDisable(GL_CULL_FACE);
   GLenum frontFace = 0;
-  for (const Caster& c : casters) {
-    const bool cull = !c.twoSided;
+  auto cullFaces = [&](bool cull, bool mirrored) {
     if (cull != culling) {
       cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
       culling = cull;
     }
-    const GLenum face = MirrorsFaces(c.model) ? GL_CCW : GL_CW;  // meshes wind clockwise from the front
+    const GLenum face = mirrored ? GL_CCW : GL_CW;  // meshes wind clockwise from the front
     if (cull && face != frontFace) {
       glFrontFace(face);
       frontFace = face;
     }
-    const GpuMesh& gpu = meshes.Get(c.mesh);
-    casters_.Set("uModel", c.model);
+  };
+  for (StaticBatch* b : batches) {
+    batcher.Prepare(*b);
+    cullFaces(b->shadowCasting != ShadowCastingMode::TwoSided, MirrorsFaces(b->model));
+    const GpuMesh& gpu = meshes.Get(b->mesh);
+    casters_.Set("uModel", b->model);
     glBindVertexArray(gpu.vao);
     glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++draws;
+  }
+  if (!positions_.empty()) {
+    if (!streamVao_) {
+      glGenVertexArrays(1, &streamVao_);
+      glGenBuffers(1, &streamVbo_);
+      glGenBuffers(1, &streamIbo_);
+      glBindVertexArray(streamVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+      glEnableVertexAttribArray(kPosition);
+      glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    }
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions_.size() * sizeof(Vector3)), positions_.data(),
+                 GL_STREAM_DRAW);
+    const std::size_t culled = indices_[0].size();
+    indices_[0].insert(indices_[0].end(), indices_[1].begin(), indices_[1].end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_[0].size() * sizeof(GLuint)),
+                 indices_[0].data(), GL_STREAM_DRAW);
+    casters_.Set("uModel", Matrix4x4::Identity());
+    for (const bool twoSided : {false, true}) {
+      const std::size_t first = twoSided ? culled : 0;
+      const std::size_t count = twoSided ? indices_[0].size() - culled : culled;
+      if (count == 0) continue;
+      cullFaces(!twoSided, false);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(first * sizeof(GLuint)));
+      ++draws;
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_DEPTH_CLAMP);
   glDisable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDepthFunc(GL_LEQUAL);
-  return static_cast<int>(casters.size());
+  return draws;
 }
 
 }  // namespace Engine::Gl

@@ -3,8 +3,10 @@
 // (ShadowCascade), which the lit program samples with hardware depth compares.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/ShadowCascade.h"
 #include "engine/render/gl/GlProgram.h"
@@ -29,7 +31,7 @@ class ShadowMap {
  public:
   // Texels a side: measured under llvmpipe against 1024, the city frame costs the same within
   // noise, and 2048 keeps a texel near 7 cm over the game's 60 m.
-  static constexpr int kSize = 2048;
+  static constexpr int kSize = 1024;
 
   ShadowMap() = default;
   ~ShadowMap();
@@ -38,10 +40,11 @@ class ShadowMap {
 
   // The casters' program; false with the compiler's reason.
   bool Build(std::string& error);
-  // Fits the cascade to the camera and draws the casters that may shade it into the map: opaque
+  // Fits the cascade to the camera and draws the casters whose shadows may be seen in it: opaque
   // mesh and skinned renderers and static batches on the camera's layers whose casting is not Off.
-  // Leaves the frame buffer and viewport to the caller. The draws made; 0 (and nothing drawn, the
-  // map left as it was) when no caster reaches the cascade.
+  // Batches draw one by one, the other casters together. Leaves the frame buffer and viewport to
+  // the caller. The draws made; 0 (and nothing drawn, the map left as it was) when no caster
+  // reaches the cascade.
   int Draw(RenderSystem& scene, const Camera& camera, const Light& sun, MeshCache& meshes);
   const ShadowCascade& Cascade() const { return cascade_; }
   GLuint Texture() const { return depth_; }
@@ -51,6 +54,11 @@ class ShadowMap {
 
   Program casters_;
   GLuint fbo_ = 0, depth_ = 0;
+  // The casters not in static batches, in world space: one-sided ones' faces first, then the
+  // two-sided ones'.
+  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
+  std::vector<Vector3> positions_;
+  std::array<std::vector<GLuint>, 2> indices_;
   ShadowCascade cascade_;
 };
 

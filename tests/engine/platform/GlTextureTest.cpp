@@ -59,7 +59,12 @@ TEST_F(GlTextures, ATiledTextureShowsItsPatternAsOftenAsItsTilingAsksWhenItRepea
       {"repeated four times", TextureWrapMode::Repeat, {4, 1}, {0, 0}, 4, true},
       {"repeated four times, half a pattern on", TextureWrapMode::Repeat, {4, 1}, {0.5f, 0}, 4, false},
       {"once", TextureWrapMode::Repeat, {1, 1}, {0, 0}, 1, true},
-      {"tiled four times but clamped: the edge's white past the first", TextureWrapMode::Clamp, {4, 1}, {0, 0}, 1, true},
+      {"tiled four times but clamped: the edge's white past the first",
+       TextureWrapMode::Clamp,
+       {4, 1},
+       {0, 0},
+       1,
+       true},
   };
   auto texture = HalfAndHalf();
   auto material = Quad(texture, {0, 0, 0}, {4, 1});

@@ -73,7 +73,8 @@ TEST(ShadowCascadeFit, TheBoxHoldsTheFirstStretchOfTheViewWhateverTheCamera) {
               << "viewport " << x << ", " << y << " at depth " << depth;
     EXPECT_NEAR(cascade.texel, 2 * cascade.radius / kMap, 1e-6f);
     // Nothing beyond the stretch wastes the map: the box is no bigger than the stretch's own sphere.
-    const float farCorner = (camera->ViewportToWorldPoint({1, 1, end}) - camera->ViewportToWorldPoint({0, 0, end})).Magnitude();
+    const float farCorner =
+        (camera->ViewportToWorldPoint({1, 1, end}) - camera->ViewportToWorldPoint({0, 0, end})).Magnitude();
     EXPECT_LE(cascade.radius, std::max(farCorner, end - c.near) + 1e-3f);
   }
 }
