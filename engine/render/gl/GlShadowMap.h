@@ -29,8 +29,9 @@ bool MeshPlacement(Renderer& renderer, std::shared_ptr<Mesh>& mesh, Matrix4x4& m
 
 class ShadowMap {
  public:
-  // Texels a side: measured under llvmpipe against 1024, the city frame costs the same within
-  // noise, and 2048 keeps a texel near 7 cm over the game's 60 m.
+  // Texels a side. Under llvmpipe the city frame's shadow pass took 7.6 ms at 2048 and 4.8 ms at
+  // 1024 (each timed between two glFinish calls); at 1024 a texel is about 11 cm over the game's
+  // 60 m, which soft filtering hides.
   static constexpr int kSize = 1024;
 
   ShadowMap() = default;

@@ -141,3 +141,25 @@ TEST(ShadowCascadeFit, CastersAcrossTheBoxOrBetweenItAndTheLightMayShadeAndOther
   EXPECT_GT(centre.x, 0);
   EXPECT_LT(centre.x, 1);
 }
+
+TEST(ShadowCascadeFit, OnlyCastersWhoseShadowMayBeSeenAndReceiversWithinTheDistanceTakePart) {
+  TestWorld tw;
+  Camera* camera = MakeCamera({0, 2, 0}, {0, 0, 0});  // looking along +z
+  // The sun low behind the camera: shadows fall forward, along +z.
+  const ShadowCascade c = FitShadowCascade(*camera, Quaternion::Euler(30, 0, 0), 60, kMap);
+  ASSERT_TRUE(c.valid);
+  struct Case {
+    const char* what;
+    Vector3 at;
+    bool seenShadow;
+  } cases[] = {
+      {"ahead", {0, 0.5f, 10}, true},
+      {"just behind the camera, its shadow reaching forward into view", {0, 0.5f, -3}, true},
+      {"far behind the camera", {0, 0.5f, -40}, false},
+      {"beyond the cascade's distance", {0, 0.5f, 75}, false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(c.ShadowMayBeSeen(Bounds(k.at, {1, 1, 1})), k.seenShadow) << k.what;
+  EXPECT_TRUE(c.MayReceive(Bounds({0, 0.5f, 10}, {1, 1, 1})));
+  EXPECT_FALSE(c.MayReceive(Bounds({0, 0.5f, 75}, {1, 1, 1}))) << "past the distance: drawn without the map";
+  EXPECT_FALSE(c.MayReceive(Bounds({200, 0.5f, 10}, {1, 1, 1}))) << "outside the box across the light";
+}
