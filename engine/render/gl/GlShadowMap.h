@@ -30,7 +30,7 @@ bool MeshPlacement(Renderer& renderer, std::shared_ptr<Mesh>& mesh, Matrix4x4& m
 class ShadowMap {
  public:
   // Texels a side. Under llvmpipe the city frame's shadow pass took 7.6 ms at 2048 and 4.8 ms at
-  // 1024 (each timed between two glFinish calls); at 1024 a texel is about 11 cm over the game's
+  // 1024 (each timed between two glFinish calls); at 1024 a texel is about 14 cm over the game's
   // 60 m, which soft filtering hides.
   static constexpr int kSize = 1024;
 
