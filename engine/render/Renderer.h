@@ -19,8 +19,9 @@ class MeshFilter;
 struct StaticBatch;
 class StaticBatcher;
 
-// Off: no shadow; On: a shadow from the faces that face the light's way; TwoSided: from both sides
-// of every face; ShadowsOnly: a shadow, with the renderer itself not drawn.
+// Off: no shadow; On: a shadow, drawn from the faces turned from the light (a closed mesh casts
+// whole, a lone one-sided plane lit from its front casts none); TwoSided: from every face;
+// ShadowsOnly: as On, with the renderer itself not drawn.
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
 class Renderer : public Component {
