@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "content/scenes/Scenes.h"
+#include "content/settings/ProjectLayers.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopWindow.h"
 #include "engine/platform/RunSession.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/StaticBatch.h"
@@ -55,6 +57,7 @@ struct GlWorld {
 
 void Report(benchmark::State& state, const GlBackend& backend) {
   state.counters["draw_calls"] = backend.DrawCalls();
+  state.counters["shadow_draws"] = backend.ShadowDrawCalls();
   // Per millisecond of wall time, as the frame's Time column counts it.
   state.counters["draw_calls_per_ms"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * backend.DrawCalls() * 1e-3, benchmark::Counter::kIsRate);
@@ -79,6 +82,33 @@ void GameSceneFrame(benchmark::State& state) {
   Report(state, *w.backend);
 }
 BENCHMARK(GameSceneFrame)->Arg(1)->Arg(0)->ArgName("city")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The "Game" scene's city frame with the sun's shadows (soft, 1, or drawn hard, 2) and the "Water"
+// program on the water's surfaces, against the same frame with no shadow pass and the water drawn
+// as plain lit surfaces (0): what the two cost together.
+void GameSceneEffects(benchmark::State& state) {
+  if (!Window()) return state.SkipWithError("no window");
+  LogCapture quiet(LogLevel::Error);
+  const bool effects = state.range(0) != 0;
+  GlWorld w([](World& world) { Content::Install(world); }, "Game");
+  w.Frame();  // the scene loads
+  QualitySettings::SetShadows(!effects              ? ShadowQuality::Disable
+                              : state.range(0) == 2 ? ShadowQuality::HardOnly
+                                                    : ShadowQuality::All);
+  // Whichever shader the city gives its water, both frames draw it the one way they compare.
+  int surfaces = 0;
+  for (Renderer* r : w.session->GetWorld().GetSystem<RenderSystem>().Renderers()) {
+    if (r->gameObject()->Layer() != Content::Layer::Water) continue;
+    for (const auto& m : r->sharedMaterials())
+      if (m) m->SetShader(Shader::Find(effects ? "Water" : "Standard"));
+    ++surfaces;
+  }
+  for (int i = 0; i < 30 + StaticBatcher::kSettleFrames; ++i) w.Frame();
+  for (auto _ : state) w.Frame();
+  Report(state, *w.backend);
+  state.counters["water_surfaces"] = surfaces;
+}
+BENCHMARK(GameSceneEffects)->Arg(1)->Arg(2)->Arg(0)->ArgName("effects")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 2 000 lit boxes in a grid before the camera, sharing one material or each with its own.
 void Boxes(benchmark::State& state) {

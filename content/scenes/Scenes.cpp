@@ -174,6 +174,7 @@ void Install(World& world) {
   // The game's quality levels are the engine's 6 (Low) to 9 (Ultra).
   QualitySettings::SetNames(
       {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Low", "Mid", "High", "Ultra"});
+  QualitySettings::SetShadows(ShadowQuality::HardOnly);
   RegisterProps(world);
   RegisterCarTemplates(world);
   RegisterRagdollTemplates(world);

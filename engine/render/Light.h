@@ -1,5 +1,6 @@
 #pragma once
-// Lights: kind, colour, intensity, range and cone. The backend lights the scene with the enabled ones.
+// Lights: kind, colour, intensity, range, cone and shadows. The backend lights the scene with the
+// enabled ones; the brightest directional light is the sun, the one that casts shadows.
 #include "engine/core/Component.h"
 #include "engine/core/math/Geometry.h"
 
@@ -25,8 +26,17 @@ class Light : public Component {
   // Full cone angle of spot lights in degrees.
   float SpotAngle() const { return spotAngle_; }
   void SetSpotAngle(float degrees) { spotAngle_ = Mathf::Clamp(degrees, 1.0f, 179.0f); }
+  // None: the light casts no shadows. Hard: one filtered sample of the shadow map; Soft: four.
   LightShadows Shadows() const { return shadows_; }
   void SetShadows(LightShadows s) { shadows_ = s; }
+  // How far toward the light a shadowed point is tested, in world units, so a lit surface does not
+  // shadow itself in speckles (acne); too much lets light under things that stand on the ground.
+  float ShadowBias() const { return shadowBias_; }
+  void SetShadowBias(float bias) { shadowBias_ = Mathf::Clamp(bias, 0.0f, 2.0f); }
+  // How far along its normal a shadowed point is tested, in texels of the shadow map, scaled by
+  // how steeply the light strikes it: what keeps slopes and walls in glancing light clean.
+  float ShadowNormalBias() const { return shadowNormalBias_; }
+  void SetShadowNormalBias(float bias) { shadowNormalBias_ = Mathf::Clamp(bias, 0.0f, 4.0f); }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -38,6 +48,8 @@ class Light : public Component {
   float range_ = 10;
   float spotAngle_ = 30;
   LightShadows shadows_ = LightShadows::None;
+  float shadowBias_ = 0.05f;
+  float shadowNormalBias_ = 1.5f;
   RenderSystem* system_ = nullptr;
 };
 

@@ -157,6 +157,28 @@ std::shared_ptr<Texture> Material::GetTexture(int id) const {
   return it == textures_.end() ? nullptr : it->second;
 }
 
+void Material::SetTextureScale(int id, Vector2 scale) {
+  auto [it, added] = textureTransforms_.try_emplace(id, Vector4{1, 1, 0, 0});
+  it->second.x = scale.x;
+  it->second.y = scale.y;
+}
+
+Vector2 Material::GetTextureScale(int id) const {
+  auto it = textureTransforms_.find(id);
+  return it == textureTransforms_.end() ? Vector2{1, 1} : Vector2{it->second.x, it->second.y};
+}
+
+void Material::SetTextureOffset(int id, Vector2 offset) {
+  auto [it, added] = textureTransforms_.try_emplace(id, Vector4{1, 1, 0, 0});
+  it->second.z = offset.x;
+  it->second.w = offset.y;
+}
+
+Vector2 Material::GetTextureOffset(int id) const {
+  auto it = textureTransforms_.find(id);
+  return it == textureTransforms_.end() ? Vector2{} : Vector2{it->second.z, it->second.w};
+}
+
 bool Material::HasProperty(int id) const {
   return colors_.count(id) || floats_.count(id) || vectors_.count(id) || textures_.count(id) ||
          shader_->HasProperty(id);
@@ -172,6 +194,7 @@ void Material::CopyPropertiesFrom(const Material& other) {
   floats_ = other.floats_;
   vectors_ = other.vectors_;
   textures_ = other.textures_;
+  textureTransforms_ = other.textureTransforms_;
   keywords_ = other.keywords_;
   renderQueue_ = other.renderQueue_;
 }

@@ -80,6 +80,11 @@ class Material {
   void SetColor(Color c) { SetColor(ColorId(), c); }
   std::shared_ptr<Texture> mainTexture() const { return GetTexture(MainTexId()); }
   void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture(MainTexId(), std::move(t)); }
+  // How often "_MainTex" repeats across the mesh's UVs, and where it starts.
+  Vector2 mainTextureScale() const { return GetTextureScale(MainTexId()); }
+  void SetMainTextureScale(Vector2 scale) { SetTextureScale(MainTexId(), scale); }
+  Vector2 mainTextureOffset() const { return GetTextureOffset(MainTexId()); }
+  void SetMainTextureOffset(Vector2 offset) { SetTextureOffset(MainTexId(), offset); }
 
   // Reading a property that is neither set nor declared by the shader gives the kind's zero
   // (transparent black, 0, zero vector, no texture).
@@ -103,6 +108,16 @@ class Material {
   void SetTexture(int id, std::shared_ptr<Texture> t) { textures_[id] = std::move(t); }
   std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyToID(name)); }
   std::shared_ptr<Texture> GetTexture(int id) const;
+  // A texture property's tiling (1, 1 until set) and offset (0, 0 until set): the UV it samples is
+  // uv * scale + offset.
+  void SetTextureScale(std::string_view name, Vector2 scale) { SetTextureScale(Shader::PropertyToID(name), scale); }
+  void SetTextureScale(int id, Vector2 scale);
+  Vector2 GetTextureScale(std::string_view name) const { return GetTextureScale(Shader::PropertyToID(name)); }
+  Vector2 GetTextureScale(int id) const;
+  void SetTextureOffset(std::string_view name, Vector2 offset) { SetTextureOffset(Shader::PropertyToID(name), offset); }
+  void SetTextureOffset(int id, Vector2 offset);
+  Vector2 GetTextureOffset(std::string_view name) const { return GetTextureOffset(Shader::PropertyToID(name)); }
+  Vector2 GetTextureOffset(int id) const;
   // Set on this material or declared by its shader.
   bool HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }
   bool HasProperty(int id) const;
@@ -129,6 +144,7 @@ class Material {
   std::map<int, float> floats_;
   std::map<int, Vector4> vectors_;
   std::map<int, std::shared_ptr<Texture>> textures_;
+  std::map<int, Vector4> textureTransforms_;  // scale in x, y; offset in z, w
   std::set<std::string, std::less<>> keywords_;
   int renderQueue_ = -1;
 };

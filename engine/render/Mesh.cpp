@@ -128,8 +128,7 @@ std::shared_ptr<Mesh> MakeCube() {
 
 // A latitude-longitude sphere of the radius; for the capsule its two halves are pushed apart by
 // halfStretch along y.
-std::shared_ptr<Mesh> MakeRound(std::string name, float radius, float halfStretch) {
-  const int rings = 16, segments = 24;
+std::shared_ptr<Mesh> MakeRound(std::string name, float radius, float halfStretch, int rings = 16, int segments = 24) {
   std::vector<Vector3> v, n;
   std::vector<Vector2> uv;
   std::vector<int> t;
@@ -215,6 +214,29 @@ std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
   static const std::array<std::shared_ptr<Mesh>, 5> meshes = {
       MakeRound("Sphere", 0.5f, 0), MakeRound("Capsule", 0.5f, 0.5f), MakeCube(), MakePlane(), MakeQuad()};
   return meshes[static_cast<std::size_t>(type)];
+}
+
+std::shared_ptr<Mesh> Mesh::CoarsePrimitive(PrimitiveType type) {
+  static const std::shared_ptr<Mesh> sphere = MakeRound("Sphere (coarse)", 0.5f, 0, 8, 12);
+  static const std::shared_ptr<Mesh> capsule = MakeRound("Capsule (coarse)", 0.5f, 0.5f, 8, 12);
+  switch (type) {
+    case PrimitiveType::Sphere:
+      return sphere;
+    case PrimitiveType::Capsule:
+      return capsule;
+    default:
+      return Primitive(type);
+  }
+}
+
+const std::shared_ptr<Mesh>& Mesh::CoarseTwin(const std::shared_ptr<Mesh>& mesh) {
+  static const std::shared_ptr<Mesh> sphere = Primitive(PrimitiveType::Sphere);
+  static const std::shared_ptr<Mesh> capsule = Primitive(PrimitiveType::Capsule);
+  static const std::shared_ptr<Mesh> coarseSphere = CoarsePrimitive(PrimitiveType::Sphere);
+  static const std::shared_ptr<Mesh> coarseCapsule = CoarsePrimitive(PrimitiveType::Capsule);
+  if (mesh == sphere) return coarseSphere;
+  if (mesh == capsule) return coarseCapsule;
+  return mesh;
 }
 
 }  // namespace Engine

@@ -22,6 +22,11 @@ class Mesh {
   // A shared mesh per kind, made on first use. Sizes: cube 1, sphere diameter 1, capsule 1 wide
   // and 2 tall along y, plane 10 x 10 in x-z facing up, quad 1 x 1 in x-y facing -z.
   static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
+  // The same shape with a quarter of the faces where it is round (sphere, capsule; the others are
+  // the primitive itself), for what is only seen small, such as a shadow in the sun's map.
+  static std::shared_ptr<Mesh> CoarsePrimitive(PrimitiveType type);
+  // The coarse twin of a shared primitive; any other mesh as it is.
+  static const std::shared_ptr<Mesh>& CoarseTwin(const std::shared_ptr<Mesh>& mesh);
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }

@@ -66,6 +66,9 @@ void QualitySettings::SetNames(std::vector<std::string> names) {
 
 int QualitySettings::GetQualityLevel() { return Q().level; }
 
+ShadowQuality QualitySettings::Shadows() { return Q().shadows; }
+void QualitySettings::SetShadows(ShadowQuality quality) { Q().shadows = quality; }
+
 void QualitySettings::SetQualityLevel(int level, bool /*applyExpensiveChanges*/) {
   QualityState& q = Q();
   const int last = static_cast<int>(q.names.size()) - 1;

@@ -42,6 +42,9 @@ class QualitySettings {
   // Levels outside the names are clamped into them, with a warning.
   static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
   static std::string LevelName() { return Names()[static_cast<std::size_t>(GetQualityLevel())]; }
+  // The sun's shadows: Disable draws no shadow pass at all.
+  static ShadowQuality Shadows();
+  static void SetShadows(ShadowQuality quality);
 };
 
 }  // namespace Engine

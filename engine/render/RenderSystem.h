@@ -52,9 +52,14 @@ struct ScreenState {
   int sleepTimeout = -2;         // SleepTimeout::SystemSetting
 };
 
+// Which lights' shadows are drawn: none (no shadow pass at all), soft ones as hard, or all as set.
+enum class ShadowQuality { Disable, HardOnly, All };
+
 struct QualityState {
   std::vector<std::string> names{"Default"};
   int level = 0;
+  // Off until the project turns them on; the state hash leaves it out, as it draws nothing headless.
+  ShadowQuality shadows = ShadowQuality::Disable;
 };
 
 struct RenderGlobals {

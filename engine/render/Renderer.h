@@ -19,6 +19,9 @@ class MeshFilter;
 struct StaticBatch;
 class StaticBatcher;
 
+// Off: no shadow; On: a shadow, drawn from the faces turned from the light (a closed mesh casts
+// whole, a lone one-sided plane lit from its front casts none); TwoSided: from every face;
+// ShadowsOnly: as On, with the renderer itself not drawn.
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
 class Renderer : public Component {
@@ -64,6 +67,8 @@ class Renderer : public Component {
     std::uint64_t worldVersion = 0, meshVersion = 0;
     const Material* material = nullptr;
     int layer = -1;
+    ShadowCastingMode shadowCasting = ShadowCastingMode::On;
+    bool receiveShadows = true;
     int stillFrames = 0;
     int settleFrames = 0;  // 0: the batcher's first wait
   };

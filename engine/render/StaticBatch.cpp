@@ -33,8 +33,9 @@ void StaticBatcher::Update(const std::vector<Renderer*>& renderers) {
     const std::uint64_t world = r->transform()->WorldVersion();
     const std::uint64_t meshVersion = mesh ? mesh->Version() : 0;
     const int layer = r->gameObject()->Layer();
-    const bool same =
-        world == s.worldVersion && meshVersion == s.meshVersion && material == s.material && layer == s.layer;
+    const bool same = world == s.worldVersion && meshVersion == s.meshVersion && material == s.material &&
+                      layer == s.layer && r->ShadowCasting() == s.shadowCasting &&
+                      r->ReceiveShadows() == s.receiveShadows;
     const bool opaque = material && material->renderQueue() <= RenderQueue::LastOpaque;
     if (s.batch) {
       if (same && opaque) continue;
@@ -46,6 +47,8 @@ void StaticBatcher::Update(const std::vector<Renderer*>& renderers) {
       s.meshVersion = meshVersion;
       s.material = material;
       s.layer = layer;
+      s.shadowCasting = r->ShadowCasting();
+      s.receiveShadows = r->ReceiveShadows();
       s.stillFrames = 1;  // the frame it is first seen so counts
     } else {
       ++s.stillFrames;
@@ -73,13 +76,23 @@ std::vector<StaticBatch*> StaticBatcher::Batches() {
   return out;
 }
 
+StaticBatcher::Key StaticBatcher::KeyOf(const StaticBatch& batch) {
+  return Key{batch.cellX,         batch.cellZ, batch.layer, batch.material.get(), static_cast<int>(batch.shadowCasting),
+             batch.receiveShadows};
+}
+
+bool StaticBatcher::Casts(const StaticBatch& batch) { return batch.shadowCasting != ShadowCastingMode::Off; }
+
 void StaticBatcher::Join(Renderer& renderer) {
   const Bounds bounds = renderer.bounds();
+  const Renderer::BatchState& s = renderer.batching_;
   Key key;
   key.cellX = static_cast<int>(std::floor(bounds.center.x / cellSize_));
   key.cellZ = static_cast<int>(std::floor(bounds.center.z / cellSize_));
-  key.layer = renderer.batching_.layer;
-  key.material = renderer.batching_.material;
+  key.layer = s.layer;
+  key.material = s.material;
+  key.shadowCasting = static_cast<int>(s.shadowCasting);
+  key.receiveShadows = s.receiveShadows;
   std::unique_ptr<StaticBatch>& batch = batches_[key];
   if (!batch) {
     batch = std::make_unique<StaticBatch>();
@@ -87,6 +100,8 @@ void StaticBatcher::Join(Renderer& renderer) {
     batch->cellZ = key.cellZ;
     batch->layer = key.layer;
     batch->material = renderer.sharedMaterials()[0];
+    batch->shadowCasting = s.shadowCasting;
+    batch->receiveShadows = s.receiveShadows;
   }
   renderer.batching_.index = batch->members.size();
   batch->members.push_back(&renderer);
@@ -105,7 +120,7 @@ void StaticBatcher::Leave(Renderer& renderer) {
   last->batching_.index = index;
   batch->members.pop_back();
   if (batch->members.empty()) {
-    batches_.erase(Key{batch->cellX, batch->cellZ, batch->layer, batch->material.get()});
+    batches_.erase(KeyOf(*batch));
     return;
   }
   batch->stale = batch->boundsStale = true;

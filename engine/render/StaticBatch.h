@@ -1,7 +1,8 @@
 #pragma once
-// Static mesh renderers gathered by grid cell, layer and material into batches, so a backend culls
-// and draws one batch where it would cull and draw each renderer. A mesh renderer joins once it has
-// stood still for a while (the same world pose, mesh, material and layer, an opaque material); it
+// Static mesh renderers gathered by grid cell, layer, material and shadow settings into batches, so a
+// backend culls and draws one batch where it would cull and draw each renderer. A mesh renderer joins
+// once it has stood still for a while (the same world pose, mesh, material, layer and shadow
+// settings, an opaque material); it
 // leaves as soon as any of those changes, or when it is disabled or destroyed, and then draws on its
 // own again. A batch's combined mesh is made again only when it is next drawn.
 //
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/math/Geometry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -20,12 +22,16 @@ namespace Engine {
 
 class Camera;
 class Renderer;
+enum class ShadowCastingMode;
 
 struct StaticBatch {
   // The grid cell of the members' box centres, in cells from the origin along x and z.
   int cellX = 0, cellZ = 0;
   int layer = 0;
   std::shared_ptr<Material> material;
+  // What every member has: how it casts the sun's shadow and whether it takes shadows.
+  ShadowCastingMode shadowCasting{};
+  bool receiveShadows = true;
   // In no particular order; every one is enabled and has stood still since it joined.
   std::vector<Renderer*> members;
   // The world box around the members.
@@ -73,6 +79,10 @@ class StaticBatcher {
   // distance nearer than the far clip gives its members instead, to be culled one by one as they
   // would be on their own.
   void CollectVisible(const Camera& camera, std::vector<StaticBatch*>& out, std::vector<Renderer*>& members);
+  // The batches that may cast a shadow into a box: casting, on a layer of the mask, and whose box
+  // the test accepts (it sees each batch's up-to-date box).
+  template <class BoxTest>
+  void CollectCasters(LayerMask layers, BoxTest&& test, std::vector<StaticBatch*>& out);
   // Makes the batch's mesh again if its members changed.
   void Prepare(StaticBatch& batch);
 
@@ -80,8 +90,12 @@ class StaticBatcher {
   struct Key {
     int cellX = 0, cellZ = 0, layer = 0;
     const Material* material = nullptr;
+    int shadowCasting = 0;
+    bool receiveShadows = true;
     friend auto operator<=>(const Key&, const Key&) = default;
   };
+  static Key KeyOf(const StaticBatch& batch);
+  static bool Casts(const StaticBatch& batch);
   void Join(Renderer& renderer);
   void Leave(Renderer& renderer);
   static void RefreshBounds(StaticBatch& batch);
@@ -89,5 +103,14 @@ class StaticBatcher {
   float cellSize_;
   std::map<Key, std::unique_ptr<StaticBatch>> batches_;
 };
+
+template <class BoxTest>
+void StaticBatcher::CollectCasters(LayerMask layers, BoxTest&& test, std::vector<StaticBatch*>& out) {
+  for (auto& [key, batch] : batches_) {
+    if (!Casts(*batch) || !layers.Contains(batch->layer)) continue;
+    RefreshBounds(*batch);
+    if (test(batch->bounds)) out.push_back(batch.get());
+  }
+}
 
 }  // namespace Engine

@@ -31,6 +31,10 @@ struct PixelImage {
   PixelImage Upscaled(int factor) const;
 };
 
+// What a sample outside 0..1 reads: the edge pixels (Clamp), or the picture again (Repeat), as a
+// tiled facade wants.
+enum class TextureWrapMode { Clamp, Repeat };
+
 class Texture {
  public:
   Texture(std::string name, int width, int height) : name_(std::move(name)), width_(width), height_(height) {}
@@ -41,6 +45,8 @@ class Texture {
   int Height() const { return height_; }
   // Changes whenever the pixels may have changed (any write access).
   std::uint64_t Version() const { return version_; }
+  TextureWrapMode WrapMode() const { return wrapMode_; }
+  void SetWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
 
  protected:
   void Touch() { version_ = NextContentVersion(); }
@@ -48,6 +54,7 @@ class Texture {
   std::string name_;
   int width_, height_;
   std::uint64_t version_ = NextContentVersion();
+  TextureWrapMode wrapMode_ = TextureWrapMode::Clamp;
 };
 
 // A texture that keeps its pixels on the CPU side.

@@ -13,14 +13,17 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlCanvasPainter.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlResources.h"
+#include "engine/render/gl/GlShadowMap.h"
 #include "engine/ui/Gui.h"
 
 namespace Engine {
@@ -33,6 +36,11 @@ using Gl::Vertex;
 constexpr Vector3 kAmbient{0.28f, 0.29f, 0.32f};
 // A float that cuts a strip at that share of its length (0 none, 1 whole).
 constexpr const char* kProgress = "_Progress";
+// Texture units besides the main texture's 0.
+constexpr int kShadowUnit = 1;
+constexpr int kSceneDepthUnit = 2;
+// Where the shadows start to fade out, as a share of the cascade's distance.
+constexpr float kShadowFadeStart = 0.8f;
 
 const char* const kLightPosition[Gl::kMaxLights] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
                                                     "uLightPosition[3]", "uLightPosition[4]", "uLightPosition[5]",
@@ -44,15 +52,20 @@ const char* const kLightDirection[Gl::kMaxLights] = {"uLightDirection[0]", "uLig
                                                      "uLightDirection[3]", "uLightDirection[4]", "uLightDirection[5]",
                                                      "uLightDirection[6]", "uLightDirection[7]"};
 
-enum class Look { Lit, UnlitColor, UnlitTexture, Tinted, Error };
+enum class Look { Lit, UnlitColor, UnlitTexture, Tinted, Water, Error };
 
 struct Surface {
   Look look = Look::Error;
   Color color{1, 0, 1, 1};
   std::shared_ptr<Texture> texture;
+  // The main texture's tiling (xy) and offset (zw).
+  Vector4 textureTransform{1, 1, 0, 0};
   Color emission = Color::Black();
   // The share of a strip drawn from its start, from a material's "_Progress"; none draws whole.
   std::optional<float> progress;
+  // Water: the deep colour, and depth fade, wave scale and wave speed in xyz.
+  Color deep;
+  Vector3 water;
 };
 
 enum class Kind { Mesh, Line, Trail, Sprite, Particles };
@@ -73,6 +86,7 @@ struct Item {
   Surface surface;
   Gl::Program* program = nullptr;
   GLuint texture = 0;
+  bool receivesShadows = true;
   // The nearest distance of the items that share this one's program, then its texture too, then
   // its material too.
   float nearest[3] = {0, 0, 0};
@@ -164,9 +178,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
   b->lit_ = std::make_unique<Program>();
   b->unlit_ = std::make_unique<Program>();
   b->sky_ = std::make_unique<Program>();
+  b->shadows_ = std::make_unique<Gl::ShadowMap>();
   if (!b->lit_->Build("Standard", Gl::kSurfaceVertex, Gl::kLitFragment, error) ||
       !b->unlit_->Build("Unlit", Gl::kSurfaceVertex, Gl::kUnlitFragment, error) ||
-      !b->sky_->Build("Skybox/Procedural", Gl::kSkyVertex, Gl::kSkyFragment, error))
+      !b->sky_->Build("Skybox/Procedural", Gl::kSkyVertex, Gl::kSkyFragment, error) || !b->shadows_->Build(error))
     return nullptr;
   b->meshes_ = std::make_unique<Gl::MeshCache>();
   b->textures_ = std::make_unique<Gl::TextureCache>();
@@ -191,6 +206,8 @@ GlBackend::~GlBackend() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (colour_) glDeleteTextures(1, &colour_);
   if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (depthCopyFbo_) glDeleteFramebuffers(1, &depthCopyFbo_);
+  if (depthCopy_) glDeleteTextures(1, &depthCopy_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
 
@@ -226,6 +243,7 @@ void GlBackend::DrawFrame(RenderSystem& scene) {
   const int width = std::max(screen.width, 1), height = std::max(screen.height, 1);
   EnsureFrame(width, height);
   drawCalls_ = 0;
+  shadowDrawCalls_ = 0;
   scene.StaticBatches().Update(scene.Renderers());
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width, height);
@@ -249,15 +267,17 @@ void GlBackend::DrawFrame(RenderSystem& scene) {
   }
 }
 
-Program& GlBackend::SurfaceProgram(bool lit, int fogMode, bool textured, bool extra) {
-  const std::size_t key =
-      (lit ? 16u : 0u) | (static_cast<std::size_t>(fogMode & 3) << 2) | (textured ? 2u : 0u) | (extra ? 1u : 0u);
+Program& GlBackend::SurfaceProgram(bool lit, int fogMode, bool textured, bool extra, int shadows) {
+  if (!lit) shadows = 0;
+  const std::size_t key = (lit ? 64u : 0u) | (static_cast<std::size_t>(shadows & 3) << 4) |
+                          (static_cast<std::size_t>(fogMode & 3) << 2) | (textured ? 2u : 0u) | (extra ? 1u : 0u);
+  // The general program has no shadow sampler: a shadowed variant that fails draws unshadowed.
   Program& general = lit ? *lit_ : *unlit_;
   if (variantFailed_[key]) return general;
   if (!variants_[key]) {
     const std::string defines =
-        lit ? fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define LOCAL_LIGHTS {}\n", fogMode,
-                          textured ? 1 : 0, extra ? 1 : 0)
+        lit ? fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define LOCAL_LIGHTS {}\n#define SHADOWS {}\n",
+                          fogMode, textured ? 1 : 0, extra ? 1 : 0, shadows)
             : fmt::format("#define FOG_MODE {}\n#define TEXTURED {}\n#define CUT_AT_PROGRESS {}\n", fogMode,
                           textured ? 1 : 0, extra ? "true" : "false");
     auto p = std::make_unique<Program>();
@@ -275,11 +295,84 @@ Program& GlBackend::SurfaceProgram(bool lit, int fogMode, bool textured, bool ex
   return *variants_[key];
 }
 
+Program* GlBackend::WaterProgram(int fogMode) {
+  const std::size_t key = static_cast<std::size_t>(fogMode & 3);
+  if (waterFailed_[key]) return nullptr;
+  if (!water_[key]) {
+    auto p = std::make_unique<Program>();
+    std::string error;
+    if (!p->Build("Water", Gl::kSurfaceVertex, Gl::kWaterFragment, error,
+                  fmt::format("#define FOG_MODE {}\n", fogMode))) {
+      Log::Warning("Render: the Water program did not build; water draws as Standard: {0}", error);
+      waterFailed_[key] = true;
+      return nullptr;
+    }
+    water_[key] = std::move(p);
+  }
+  return water_[key].get();
+}
+
+void GlBackend::CopySceneDepth(int x, int y, int w, int h) {
+  if (!depthCopyFbo_) {
+    glGenFramebuffers(1, &depthCopyFbo_);
+    glGenTextures(1, &depthCopy_);
+  }
+  if (depthCopyWidth_ != width_ || depthCopyHeight_ != height_) {
+    depthCopyWidth_ = width_, depthCopyHeight_ = height_;
+    glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+    glBindTexture(GL_TEXTURE_2D, depthCopy_);
+    // The frame's own format, so the copy is a plain block copy.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width_, height_, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthCopy_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo_);
+  // Depth and stencil both: a whole copy of like formats is a block copy in software GL, where
+  // depth alone is drawn through a program.
+  glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
 void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   const Rect pr = camera.PixelRect();
   const int x = static_cast<int>(std::lround(pr.x)), y = static_cast<int>(std::lround(pr.y));
   const int w = static_cast<int>(std::lround(pr.width)), h = static_cast<int>(std::lround(pr.height));
   if (w <= 0 || h <= 0) return;
+
+  // The brightest directional light is the sun; point and spot lights reach what they range over.
+  const Light* sun = nullptr;
+  std::vector<const Light*> local;
+  for (const Light* l : scene.Lights()) {
+    if (l->Type() == LightType::Directional) {
+      if (!sun || l->Intensity() > sun->Intensity()) sun = l;
+    } else if (l->Type() == LightType::Point || l->Type() == LightType::Spot) {
+      local.push_back(l);
+    }
+  }
+  // The sun's shadow map first, as it draws into its own frame buffer: none at all when the
+  // quality or the light turns shadows off, or nothing casts into the camera's cascade.
+  int shadowTaps = 0;  // the lit program's variant: 0 none, 1 hard, 2 soft
+  const ShadowQuality shadowQuality = scene.Settings().quality.shadows;
+  if (shadowQuality != ShadowQuality::Disable && sun && sun->Shadows() != LightShadows::None && sun->Intensity() > 0) {
+    const int casters = shadows_->Draw(scene, camera, *sun, *meshes_);
+    if (casters > 0) {
+      shadowDrawCalls_ += casters;
+      drawCalls_ += casters;
+      shadowTaps = sun->Shadows() == LightShadows::Soft && shadowQuality == ShadowQuality::All ? 2 : 1;
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, shadows_->Texture());
+      glActiveTexture(GL_TEXTURE0);
+    }
+  }
+
   glViewport(x, y, w, h);
   // A camera over the whole frame clears without the scissor, which software GL does per tile
   // rather than by drawing over every pixel.
@@ -309,17 +402,6 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
 
   const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
   const Vector3 eye = camera.transform()->Position();
-
-  // The brightest directional light is the sun; point and spot lights reach what they range over.
-  const Light* sun = nullptr;
-  std::vector<const Light*> local;
-  for (const Light* l : scene.Lights()) {
-    if (l->Type() == LightType::Directional) {
-      if (!sun || l->Intensity() > sun->Intensity()) sun = l;
-    } else if (l->Type() == LightType::Point || l->Type() == LightType::Spot) {
-      local.push_back(l);
-    }
-  }
   const FogSettings& fog = scene.Settings().fog;
   const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
 
@@ -328,10 +410,21 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     static const int kMainTexId = Shader::PropertyToID("_MainTex");
     static const int kEmissionId = Shader::PropertyToID("_EmissionColor");
     static const int kProgressId = Shader::PropertyToID(kProgress);
+    static const int kDeepColorId = Shader::PropertyToID("_DeepColor");
+    static const int kDepthFadeId = Shader::PropertyToID("_DepthFade");
+    static const int kWaveScaleId = Shader::PropertyToID("_WaveScale");
+    static const int kWaveSpeedId = Shader::PropertyToID("_WaveSpeed");
     Surface s;
     if (!m) return s;
     const std::string& name = m->GetShader()->Name();
     if (name == "Hidden/InternalError") return s;
+    if (name == "Water" && WaterProgram(fogMode)) {
+      s.look = Look::Water;
+      s.color = m->GetColor(kColorId);
+      s.deep = m->GetColor(kDeepColorId);
+      s.water = {m->GetFloat(kDepthFadeId), m->GetFloat(kWaveScaleId), m->GetFloat(kWaveSpeedId)};
+      return s;
+    }
     if (name == "Unlit/Color") {
       s.look = Look::UnlitColor;
     } else if (name == "Unlit/Texture") {
@@ -344,13 +437,17 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       s.progress = m->GetFloat(kProgressId);
     } else {
       s.look = Look::Lit;
-      if (name != "Standard" && warnedShaders_.insert(name).second)
+      if (name != "Standard" && name != "Water" && warnedShaders_.insert(name).second)
         Log::Warning("Render: shader '{0}' has no OpenGL program; drawn as Standard", name);
     }
     s.color = s.look == Look::UnlitTexture ? Color::White()
               : m->HasProperty(kColorId)   ? m->GetColor(kColorId)
                                            : Color::White();
-    if (s.look != Look::UnlitColor && m->HasProperty(kMainTexId)) s.texture = m->GetTexture(kMainTexId);
+    if (s.look != Look::UnlitColor && m->HasProperty(kMainTexId)) {
+      s.texture = m->GetTexture(kMainTexId);
+      const Vector2 scale = m->GetTextureScale(kMainTexId), offset = m->GetTextureOffset(kMainTexId);
+      s.textureTransform = {scale.x, scale.y, offset.x, offset.y};
+    }
     if (s.look == Look::Lit && m->HasProperty(kEmissionId)) s.emission = m->GetColor(kEmissionId);
     return s;
   };
@@ -366,12 +463,18 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     }
     return false;
   };
-  // The program and texture a surface draws with (lit ones with the lights in `reaching`).
-  auto programFor = [&](const Surface& s, Program*& program, GLuint& texture) {
+  // The program and texture a surface draws with (lit ones with the lights in `reaching`, and the
+  // sun's shadow when it takes it).
+  auto programFor = [&](const Surface& s, Program*& program, GLuint& texture, bool receivesShadows) {
+    if (s.look == Look::Water) {
+      texture = 0;
+      program = WaterProgram(fogMode);
+      return;
+    }
     const bool lit = s.look == Look::Lit;
     texture = s.texture ? textures_->Get(s.texture) : textures_->White();
-    program =
-        &SurfaceProgram(lit, fogMode, texture != textures_->White(), lit ? !reaching.empty() : s.progress.has_value());
+    program = &SurfaceProgram(lit, fogMode, texture != textures_->White(),
+                              lit ? !reaching.empty() : s.progress.has_value(), receivesShadows ? shadowTaps : 0);
   };
 
   std::vector<Item> opaque, transparent;
@@ -386,13 +489,17 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     item.surface = surfaceOf(item.material);
     reaching.clear();
     const bool crowded = item.surface.look == Look::Lit && lightsReaching(item.bounds);
-    programFor(item.surface, item.program, item.texture);
+    // Only what a shadow can fall on pays for the map's samples.
+    programFor(item.surface, item.program, item.texture,
+               item.receivesShadows && shadowTaps > 0 && shadows_->Cascade().MayReceive(item.bounds));
     return crowded;
   };
   for (StaticBatch* b : batches) {
+    if (b->shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
     batcher.Prepare(*b);
     Item item;
     item.batch = b;
+    item.receivesShadows = b->receiveShadows;
     item.material = b->material.get();
     item.queue = item.material->renderQueue();
     item.distance = (b->bounds.center - eye).SqrMagnitude();
@@ -405,9 +512,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       opaque.push_back(std::move(item));
   }
   auto addRenderer = [&](Renderer* r) {
-    if (!camera.IsVisible(*r)) return;
+    if (r->ShadowCasting() == ShadowCastingMode::ShadowsOnly || !camera.IsVisible(*r)) return;
     Item item;
     item.renderer = r;
+    item.receivesShadows = r->ReceiveShadows();
     const auto& mats = r->sharedMaterials();
     item.material = mats.empty() ? nullptr : mats[0].get();
     item.queue = item.material ? item.material->renderQueue() : RenderQueue::Geometry;
@@ -420,15 +528,7 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     } else if (dynamic_cast<SpriteRenderer*>(r)) {
       item.kind = Kind::Sprite;
     } else {
-      item.model = r->transform()->LocalToWorldMatrix();
-      if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-        // No skinning: the mesh rides rigidly on its root bone.
-        item.mesh = skinned->sharedMesh();
-        if (Transform* root = skinned->RootBone()) item.model = root->LocalToWorldMatrix();
-      } else if (auto* filter = r->GetComponent<MeshFilter>()) {
-        item.mesh = filter->sharedMesh();
-      }
-      if (!item.mesh || item.mesh->TriangleCount() == 0) return;
+      if (!Gl::MeshPlacement(*r, item.mesh, item.model)) return;
       addMesh(item);
     }
     (item.queue > RenderQueue::LastOpaque ? transparent : opaque).push_back(std::move(item));
@@ -459,7 +559,9 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   struct ProgramState {
     Program* program = nullptr;
     bool hasUniforms = false;
-    Color color, emission;
+    Color color, emission, deep;
+    Vector4 textureTransform;
+    Vector3 water;
     float progress = 0;
     int cut = 0;
     bool hasModel = false;
@@ -484,7 +586,10 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       frontFace = face;
     }
   };
-  auto stateOf = [&](Program& p, bool lit) -> ProgramState& {
+  const Vector3 forward = camera.transform()->Forward().Normalized();
+  const float now = Time::GameTime();
+  auto stateOf = [&](Program& p, Look look) -> ProgramState& {
+    const bool lit = look == Look::Lit || look == Look::Water;
     for (ProgramState& s : programs)
       if (s.program == &p) return s;
     // First use in this pass: the camera's and the scene's uniforms.
@@ -509,13 +614,29 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
         p.Set("uSunColor", Vector3{});
       }
     }
+    if (look == Look::Lit && shadowTaps > 0) {
+      // Unset in programs built without shadows, where these go nowhere.
+      const ShadowCascade& cascade = shadows_->Cascade();
+      p.Set("uShadowMap", kShadowUnit);
+      p.Set("uShadowMatrix", cascade.TextureMatrix());
+      glUniform4f(p.Uniform("uShadowParams"), sun->ShadowBias() / (2 * cascade.radius),
+                  sun->ShadowNormalBias() * cascade.texel, ShadowCascade::kDefaultDistance * kShadowFadeStart,
+                  ShadowCascade::kDefaultDistance);
+      p.Set("uShadowTexel", 1.0f / static_cast<float>(Gl::ShadowMap::kSize));
+    }
+    if (look == Look::Water) {
+      p.Set("uSceneDepth", kSceneDepthUnit);
+      glUniform3f(p.Uniform("uDepthRange"), camera.NearClipPlane(), camera.FarClipPlane(),
+                  camera.Orthographic() ? 1.0f : 0.0f);
+      p.Set("uCameraForward", forward);
+    }
     return s;
   };
   // Binds the program and texture for the surface (lit ones with the lights in `reaching`) and
   // sends what differs from what the program holds.
   auto use = [&](const Surface& s, const Matrix4x4& model, Program& p, GLuint texture) {
     const bool lit = s.look == Look::Lit;
-    ProgramState& st = stateOf(p, lit);
+    ProgramState& st = stateOf(p, s.look);
     if (current != &p) {
       p.Use();
       current = &p;
@@ -528,12 +649,21 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     }
     const int cut = s.progress ? 1 : 0;
     const float progress = s.progress.value_or(1);
-    if (!st.hasUniforms || !(st.color == s.color) || !(st.emission == s.emission) || st.cut != cut ||
-        st.progress != progress) {
+    const auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!st.hasUniforms || !same(st.color, s.color) || !same(st.emission, s.emission) || st.cut != cut ||
+        st.progress != progress || !same(st.textureTransform, s.textureTransform) || !same(st.deep, s.deep) ||
+        !same(st.water, s.water)) {
       p.Set("uColor", s.color);
+      if (s.look == Look::Water) {
+        p.Set("uDeepColor", s.deep);
+        glUniform4f(p.Uniform("uWater"), s.water.x, s.water.y, s.water.z, now);
+      } else {
+        const Vector4& st4 = s.textureTransform;
+        glUniform4f(p.Uniform("uMainTexST"), st4.x, st4.y, st4.z, st4.w);
+      }
       if (lit) {
         p.Set("uEmission", s.emission);
-      } else {
+      } else if (s.look != Look::Water) {
         p.Set("uCutAtProgress", cut);
         p.Set("uProgress", progress);
       }
@@ -541,6 +671,9 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
       st.emission = s.emission;
       st.cut = cut;
       st.progress = progress;
+      st.textureTransform = s.textureTransform;
+      st.deep = s.deep;
+      st.water = s.water;
       st.hasUniforms = true;
     }
     if (lit && (!st.hasLights || st.lights != reaching)) {
@@ -570,12 +703,14 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
   auto drawStream = [&](const Surface& s, const Matrix4x4& model) {
     if (stream.empty()) return;
     Surface unlit = s;
-    if (unlit.look == Look::Lit) unlit.look = Look::Tinted;  // flat strips and quads are not lit here
+    // Flat strips and quads are not lit here, nor drawn as water.
+    if (unlit.look == Look::Lit || unlit.look == Look::Water) unlit.look = Look::Tinted;
     cullFaces(false, false);
     reaching.clear();
+    unlit.textureTransform = {1, 1, 0, 0};  // strips and quads map their own UVs
     Program* program = nullptr;
     GLuint texture = 0;
-    programFor(unlit, program, texture);
+    programFor(unlit, program, texture, false);
     use(unlit, model, *program, texture);
     stream_->Upload(stream);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
@@ -672,6 +807,14 @@ void GlBackend::DrawCamera(RenderSystem& scene, Camera& camera) {
     // The sky leaves its own program bound and faces unculled.
     current = nullptr;
     culling.reset();
+  }
+  // Water reads how deep the opaque scene lies behind it: a copy of the depth so far.
+  if (std::any_of(transparent.begin(), transparent.end(),
+                  [](const Item& i) { return i.surface.look == Look::Water; })) {
+    CopySceneDepth(x, y, w, h);
+    glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+    glBindTexture(GL_TEXTURE_2D, depthCopy_);
+    glActiveTexture(GL_TEXTURE0);
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

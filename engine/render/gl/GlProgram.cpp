@@ -45,12 +45,16 @@ bool Program::Build(std::string_view name, const char* vertex, const char* fragm
                     std::string_view defines) {
   std::string why;
   // The defines go after the version line, which must come first.
-  std::string withDefines;
+  std::string vertexWithDefines, fragmentWithDefines;
+  auto insert = [&](const char*& source, std::string& with) {
+    with = source;
+    const std::size_t line = with.find('\n');
+    with.insert(line == std::string::npos ? with.size() : line + 1, defines);
+    source = with.c_str();
+  };
   if (!defines.empty()) {
-    withDefines = fragment;
-    const std::size_t line = withDefines.find('\n');
-    withDefines.insert(line == std::string::npos ? withDefines.size() : line + 1, defines);
-    fragment = withDefines.c_str();
+    insert(vertex, vertexWithDefines);
+    insert(fragment, fragmentWithDefines);
   }
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, why);
   GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragment, why) : 0;
@@ -94,17 +98,37 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProjection;
+// The main texture's tiling in xy and offset in zw; the interface leaves it as it starts.
+uniform vec4 uMainTexST = vec4(1.0, 1.0, 0.0, 0.0);
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifndef SHADOWS
+#define SHADOWS 0
+#endif
+#if SHADOWS
+// Where the point falls in the sun's shadow map, worked out here rather than for every pixel.
+uniform mat4 uShadowMatrix;  // world to the map's 0..1
+uniform vec4 uShadowParams;  // depth bias in map depth, normal offset in metres, fade start and end
+uniform vec3 uSunDirection;
+out vec3 vShadow;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(uNormalMatrix) * aNormal;
-  vUv = aUv;
+  vUv = aUv * uMainTexST.xy + uMainTexST.zw;
   vColor = aColor;
   gl_Position = uViewProjection * world;
+#if SHADOWS
+  // Tested a little off the surface, the more so the more glancing the light.
+  vec3 n = normalize(vNormal);
+  float facing = dot(n, -uSunDirection);
+  vec3 p = world.xyz + n * (uShadowParams.y * sqrt(clamp(1.0 - facing * facing, 0.0, 1.0)));
+  vShadow = (uShadowMatrix * vec4(p, 1.0)).xyz;
+  vShadow.z -= uShadowParams.x;
+#endif
 }
 )";
 
@@ -170,10 +194,40 @@ const char* const kLitFragment =
     "#ifndef LOCAL_LIGHTS\n"
     "#define LOCAL_LIGHTS 1\n"
     "#endif\n"
+    "#ifndef SHADOWS\n"
+    "#define SHADOWS 0\n"
+    "#endif\n"
+    "#if SHADOWS\n"
+    "in vec3 vShadow;\n"
+    "uniform sampler2DShadow uShadowMap;\n"
+    /* depth bias, normal offset, and the distances where the shadows start to fade and are gone */
+    "uniform vec4 uShadowParams;\n"
+    "uniform float uShadowTexel;\n" /* 1 / the map's size */
+    "float sunShadow() {\n"
+    "  float d = length(vWorld - uCameraPosition);\n"
+    "  float fade = clamp((uShadowParams.w - d) / max(uShadowParams.w - uShadowParams.z, 1e-3), 0.0, 1.0);\n"
+    "  vec3 s = vShadow;\n"
+    "#if SHADOWS == 1\n"
+    "  float lit = texture(uShadowMap, s);\n"
+    "#else\n"
+    /* four filtered compares half a texel apart: a 3 x 3 tent */
+    "  float h = 0.5 * uShadowTexel;\n"
+    "  float lit = 0.25 * (texture(uShadowMap, s + vec3(-h, -h, 0.0)) + texture(uShadowMap, s + vec3(h, -h, 0.0)) +\n"
+    "                      texture(uShadowMap, s + vec3(-h, h, 0.0)) + texture(uShadowMap, s + vec3(h, h, 0.0)));\n"
+    "#endif\n"
+    "  return mix(1.0, lit, fade);\n"
+    "}\n"
+    "#endif\n"
     "void main() {\n"
     "  vec4 base = uColor * mainTexture() * vColor;\n"
     "  vec3 n = normalize(vNormal);\n"
-    "  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);\n"
+    "  float facing = dot(n, -uSunDirection);\n"
+    "#if SHADOWS\n"
+    "  float sun = facing > 0.0 ? facing * sunShadow() : 0.0;\n"
+    "#else\n"
+    "  float sun = max(facing, 0.0);\n"
+    "#endif\n"
+    "  vec3 light = uAmbient + uSunColor * sun;\n"
     "#if LOCAL_LIGHTS\n"
     "  for (int i = 0; i < uLightCount; ++i) {\n"
     "    vec3 toLight = uLightPosition[i].xyz - vWorld;\n"
@@ -212,8 +266,75 @@ const char* const kUnlitFragment =
     "  fragColor = vec4(applyFog(base.rgb), base.a);\n"
     "}\n";
 
+// Open water over what the opaque pass left: the shallow colour toward the deep one by how much
+// water lies below the surface (the opaque depth, read back at this pixel, against the surface's),
+// two trains of ripples moving with time tilting the normal, a glint of the sun off them, and fog.
+const char* const kWaterFragment =
+    "#version 330 core\n"
+    "in vec3 vWorld;\n"
+    "in vec3 vNormal;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "uniform vec4 uColor;\n" /* shallow */
+    "uniform vec4 uDeepColor;\n"
+    "uniform vec4 uWater;\n" /* depth fade (m), wave scale (slope), wave speed (m/s), time (s) */
+    "uniform sampler2D uSceneDepth;\n"
+    "uniform vec3 uDepthRange;\n" /* the camera's near and far clip, 1 when orthographic */
+    "uniform vec3 uCameraForward;\n"
+    "uniform vec3 uAmbient;\n"
+    "uniform vec3 uSunDirection;\n"
+    "uniform vec3 uSunColor;\n" VANTAGE_FOG_GLSL
+    "float viewDepth(float d) {\n"
+    "  float n = uDepthRange.x, f = uDepthRange.y;\n"
+    "  if (uDepthRange.z > 0.5) return n + d * (f - n);\n"
+    "  return 2.0 * n * f / ((f + n) - (d * 2.0 - 1.0) * (f - n));\n"
+    "}\n"
+    /* The slope of a train of ripples of the wavelength moving along dir. */
+    "vec2 ripple(vec2 p, vec2 dir, float wavelength, float t) {\n"
+    "  float k = 6.2831853 / wavelength;\n"
+    "  return dir * cos(k * (dot(p, dir) - t));\n"
+    "}\n"
+    "void main() {\n"
+    "  vec3 n = normalize(vNormal);\n"
+    "  float t = uWater.w * uWater.z;\n"
+    "  vec2 p = vWorld.xz;\n"
+    "  vec2 slope = uWater.y * (ripple(p, vec2(0.8, 0.6), 2.3, t) +\n"
+    "                           0.6 * ripple(p, vec2(-0.45, 0.89), 1.1, 1.3 * t));\n"
+    "  vec3 wn = normalize(n + vec3(-slope.x, 0.0, -slope.y));\n"
+    "  float below = uWater.x;\n" /* nothing opaque behind: as deep as it gets */
+    "  float scene = texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r;\n"
+    "  if (scene < 1.0) {\n"
+    "    float surfaceZ = dot(vWorld - uCameraPosition, uCameraForward);\n"
+    "    float sceneZ = viewDepth(scene);\n"
+    "    vec3 under = uDepthRange.z > 0.5 ? vWorld + uCameraForward * (sceneZ - surfaceZ)\n"
+    "                                     : uCameraPosition + (vWorld - uCameraPosition) * (sceneZ / surfaceZ);\n"
+    "    below = max(dot(vWorld - under, n), 0.0);\n"
+    "  }\n"
+    "  vec4 water = mix(uColor, uDeepColor, clamp(below / max(uWater.x, 1e-3), 0.0, 1.0));\n"
+    "  vec3 toEye = normalize(uCameraPosition - vWorld);\n"
+    "  float glint = pow(max(dot(wn, normalize(toEye - uSunDirection)), 0.0), 400.0) * 2.0;\n"
+    "  float fresnel = pow(1.0 - max(dot(toEye, wn), 0.0), 5.0) * 0.5;\n"
+    "  vec3 lit = water.rgb * (uAmbient + uSunColor * max(dot(wn, -uSunDirection), 0.0));\n"
+    "  vec3 sky = vec3(0.72, 0.8, 0.88) * (uAmbient + uSunColor * 0.5);\n"
+    "  vec3 c = mix(lit, sky, fresnel) + uSunColor * glint;\n"
+    "  fragColor = vec4(applyFog(c), clamp(mix(water.a, 1.0, fresnel) + glint, 0.0, 1.0));\n"
+    "}\n";
+
 #undef VANTAGE_FOG_GLSL
 #undef VANTAGE_TEXTURE_GLSL
+
+const char* const kShadowCasterVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+// Depth only.
+const char* const kShadowCasterFragment = R"(#version 330 core
+void main() {}
+)";
 
 const char* const kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;

@@ -22,7 +22,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // False with the compiler's or linker's log. The defines (whole "#define" lines) go at the head
-  // of the fragment stage, just after its version line.
+  // of both stages, just after their version lines.
   bool Build(std::string_view name, const char* vertex, const char* fragment, std::string& error,
              std::string_view defines = {});
   void Use() const { glUseProgram(id_); }
@@ -48,12 +48,19 @@ class Program {
 // Both surface programs take defines that fix a feature when built, so a draw that does not need
 // it does not pay for it per pixel: FOG_MODE (0 none, else the FogMode), TEXTURED (0: no main
 // texture, white), LOCAL_LIGHTS (lit, 0: no point or spot lights), CUT_AT_PROGRESS (unlit, false:
-// strips drawn whole). Without them each is read from its uniform.
+// strips drawn whole). Without them each is read from its uniform. SHADOWS (lit) takes the sun's
+// shadow from the map: 0 none (the default, no sampler at all), 1 one filtered compare, 2 four.
 inline constexpr int kMaxLights = 8;
 extern const char* const kSurfaceVertex;
 extern const char* const kLitFragment;
 // Colour times texture times vertex colour, with fog; also interface and overlays (fog off).
 extern const char* const kUnlitFragment;
+// "Water": see-through, tinted by the depth of water below, rippling and lit by the sun; takes
+// FOG_MODE as the surface programs do.
+extern const char* const kWaterFragment;
+// Depth from the light, for the shadow map.
+extern const char* const kShadowCasterVertex;
+extern const char* const kShadowCasterFragment;
 // A gradient sky behind everything, drawn as one full-screen triangle.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;

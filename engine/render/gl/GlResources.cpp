@@ -94,7 +94,7 @@ void MeshCache::Sweep() {
   }
 }
 
-void UploadImage(GLuint texture, const PixelImage& image) {
+void UploadImage(GLuint texture, const PixelImage& image, bool mipmaps) {
   glBindTexture(GL_TEXTURE_2D, texture);
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
   std::vector<std::uint8_t> flipped(image.rgba.size());
@@ -103,10 +103,22 @@ void UploadImage(GLuint texture, const PixelImage& image) {
                 flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(image.height - 1 - y) * row));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    // Smaller copies for surfaces seen from afar, which would otherwise shimmer as they move.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  SetWrap(texture, TextureWrapMode::Clamp);
+}
+
+void SetWrap(GLuint texture, TextureWrapMode mode) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint wrap = mode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 TextureCache::TextureCache() {
@@ -130,9 +142,14 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture>& texture) {
   if (e.source.owner_before(texture) || texture.owner_before(e.source) || e.source.expired()) e.version = 0;
   if (!e.id) glGenTextures(1, &e.id);
   if (e.version != texture->Version()) {
-    UploadImage(e.id, *pixels);
+    UploadImage(e.id, *pixels, true);
     e.source = texture;
     e.version = texture->Version();
+    e.wrap = TextureWrapMode::Clamp;
+  }
+  if (e.wrap != texture->WrapMode()) {
+    SetWrap(e.id, texture->WrapMode());
+    e.wrap = texture->WrapMode();
   }
   return e.id;
 }

@@ -48,7 +48,7 @@ class TextureCache {
  public:
   TextureCache();
   ~TextureCache();
-  // A texture without pixels of its own (or none) draws as white.
+  // A texture without pixels of its own (or none) draws as white. Mipmapped, wrapped as it asks.
   GLuint Get(const std::shared_ptr<Texture>& texture);
   GLuint White() const { return white_; }
   void Sweep();
@@ -58,13 +58,17 @@ class TextureCache {
     std::weak_ptr<Texture> source;
     std::uint64_t version = 0;
     GLuint id = 0;
+    TextureWrapMode wrap = TextureWrapMode::Clamp;
   };
   std::unordered_map<const Texture*, Entry> entries_;
   GLuint white_ = 0;
 };
 
-// Uploads pixels bottom row first, as GL samples them, with linear filtering.
-void UploadImage(GLuint texture, const PixelImage& image);
+// Uploads pixels bottom row first, as GL samples them, with linear filtering (between mipmap levels
+// too, when it makes them), clamped at the edges.
+void UploadImage(GLuint texture, const PixelImage& image, bool mipmaps = false);
+// Clamps or repeats the texture's samples outside 0..1 (it stays bound).
+void SetWrap(GLuint texture, TextureWrapMode mode);
 
 // One growing vertex buffer, refilled for each batch of per-frame geometry.
 class StreamBuffer {

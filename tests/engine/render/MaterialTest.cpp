@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -247,4 +248,49 @@ TEST(MeshTest, BuiltMeshesCheckTheirArraysAndKeepBounds) {
   m.SetTriangles({0, 2, 1});
   m.RecalculateNormals();
   ExpectNear(m.Normals()[0], {0, 0, -1});  // clockwise seen from -z
+}
+
+TEST(Material, TextureTilingAndOffsetArePerPropertyAndTravelWithCopies) {
+  auto m = Material::Create("Standard");
+  EXPECT_EQ(m->mainTextureScale(), Vector2(1, 1)) << "tiled once until set";
+  EXPECT_EQ(m->mainTextureOffset(), Vector2(0, 0));
+  m->SetMainTextureScale({4, 2});
+  EXPECT_EQ(m->mainTextureOffset(), Vector2(0, 0)) << "setting the scale leaves the offset";
+  m->SetTextureOffset("_MainTex", {0.25f, 0.5f});
+  EXPECT_EQ(m->mainTextureScale(), Vector2(4, 2)) << "setting the offset leaves the scale";
+  EXPECT_EQ(m->GetTextureOffset("_MainTex"), Vector2(0.25f, 0.5f));
+  EXPECT_EQ(m->GetTextureScale("_BumpMap"), Vector2(1, 1)) << "each texture property has its own";
+
+  Material copy(*m);
+  copy.SetMainTextureScale({1, 1});
+  EXPECT_EQ(m->mainTextureScale(), Vector2(4, 2));
+  EXPECT_EQ(copy.mainTextureOffset(), Vector2(0.25f, 0.5f));
+  auto other = Material::Create("Unlit/Texture");
+  other->CopyPropertiesFrom(*m);
+  EXPECT_EQ(other->mainTextureScale(), Vector2(4, 2));
+}
+
+TEST(TextureTest, WrapModeIsClampUntilSetAndLeavesThePixelsVersion) {
+  Texture2D t(4, 4);
+  EXPECT_EQ(t.WrapMode(), TextureWrapMode::Clamp);
+  const auto version = t.Version();
+  t.SetWrapMode(TextureWrapMode::Repeat);
+  EXPECT_EQ(t.WrapMode(), TextureWrapMode::Repeat);
+  EXPECT_EQ(t.Version(), version) << "the pixels did not change: no new upload";
+}
+
+TEST(LightTest, ShadowBiasesHaveDefaultsAndStayInRange) {
+  TestWorld tw;
+  auto* light = GameObject::Create("Sun")->AddComponent<Light>();
+  EXPECT_EQ(light->Shadows(), LightShadows::None);
+  EXPECT_FLOAT_EQ(light->ShadowBias(), 0.05f);
+  EXPECT_FLOAT_EQ(light->ShadowNormalBias(), 1.5f);
+  light->SetShadowBias(-1);
+  light->SetShadowNormalBias(-1);
+  EXPECT_EQ(light->ShadowBias(), 0);
+  EXPECT_EQ(light->ShadowNormalBias(), 0);
+  light->SetShadowBias(100);
+  light->SetShadowNormalBias(100);
+  EXPECT_EQ(light->ShadowBias(), 2);
+  EXPECT_EQ(light->ShadowNormalBias(), 4);
 }

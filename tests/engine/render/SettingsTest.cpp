@@ -78,6 +78,23 @@ TEST(Quality, LevelsAreIndicesIntoTheProjectsNames) {
   EXPECT_EQ(QualitySettings::Names().size(), 2u);
 }
 
+TEST(Quality, ShadowsAreOffUntilSetPerWorldAndLeaveTheStateHash) {
+  std::uint64_t hashOff = 0;
+  {
+    TestWorld tw;
+    EXPECT_EQ(QualitySettings::Shadows(), ShadowQuality::Disable);
+    hashOff = tw.world().GetSystem<RenderSystem>().StateHash();
+    QualitySettings::SetShadows(ShadowQuality::All);
+    EXPECT_EQ(QualitySettings::Shadows(), ShadowQuality::All);
+    // It only changes what a window draws, so headless runs hash the same with it.
+    EXPECT_EQ(tw.world().GetSystem<RenderSystem>().StateHash(), hashOff);
+    QualitySettings::SetShadows(ShadowQuality::HardOnly);
+    EXPECT_EQ(QualitySettings::Shadows(), ShadowQuality::HardOnly);
+  }
+  TestWorld fresh;
+  EXPECT_EQ(QualitySettings::Shadows(), ShadowQuality::Disable) << "another world starts from its own settings";
+}
+
 TEST(ScreenTest, HeadlessScreenIsSettable) {
   TestWorld tw;
   EXPECT_EQ(Screen::Width(), 1280);

@@ -66,6 +66,10 @@ TEST(StaticBatchJoin, BoxesThatStandStillJoinOneBatchPerCellLayerAndMaterial) {
       {"another layer", [](GameObject* go) { go->SetLayer(9); }, 2},
       {"another material",
        [](GameObject* go) { go->GetComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard")); }, 2},
+      {"casts no shadow", [](GameObject* go) { RendererOf(go)->SetShadowCasting(ShadowCastingMode::Off); }, 2},
+      {"casts only its shadow",
+       [](GameObject* go) { RendererOf(go)->SetShadowCasting(ShadowCastingMode::ShadowsOnly); }, 2},
+      {"takes no shadows", [](GameObject* go) { RendererOf(go)->SetReceiveShadows(false); }, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +83,12 @@ TEST(StaticBatchJoin, BoxesThatStandStillJoinOneBatchPerCellLayerAndMaterial) {
     EXPECT_TRUE(w.Batcher().IsBatched(*RendererOf(a)));
     EXPECT_TRUE(w.Batcher().IsBatched(*RendererOf(b)));
     EXPECT_EQ(w.Batcher().BatchCount(), c.batches);
+    // Every batch keeps what its members do with shadows.
+    for (GameObject* go : {a, b}) {
+      const StaticBatch* batch = w.Batcher().BatchOf(*RendererOf(go));
+      EXPECT_EQ(batch->shadowCasting, RendererOf(go)->ShadowCasting());
+      EXPECT_EQ(batch->receiveShadows, RendererOf(go)->ReceiveShadows());
+    }
   }
 }
 
@@ -149,6 +159,9 @@ TEST(StaticBatchLeave, AChangedOrGoneRendererLeavesItsBatchAndTheRestStay) {
        false},
       {"mesh edited", [](GameObject* go) { go->GetComponent<MeshFilter>()->mesh()->SetUV({}); }, false},
       {"another layer", [](GameObject* go) { go->SetLayer(12); }, false},
+      {"shadow casting turned off", [](GameObject* go) { RendererOf(go)->SetShadowCasting(ShadowCastingMode::Off); },
+       false},
+      {"shadows no longer taken", [](GameObject* go) { RendererOf(go)->SetReceiveShadows(false); }, false},
       {"mesh filter destroyed", [](GameObject* go) { DestroyImmediate(go->GetComponent<MeshFilter>()); }, false},
       {"renderer disabled", [](GameObject* go) { RendererOf(go)->SetEnabled(false); }, true},
       {"object deactivated", [](GameObject* go) { go->SetActive(false); }, true},
@@ -356,6 +369,36 @@ TEST_F(StaticBatching, ABatchReachingPastANearerCullDistanceGivesItsMembersToCul
   EXPECT_EQ(std::count(visible.begin(), visible.end(), Batcher().BatchOf(*RendererOf(acrossFar))), 0);
   EXPECT_EQ(std::count(loose.begin(), loose.end(), RendererOf(acrossFar2)), 1);
   EXPECT_FALSE(camera->IsVisible(*RendererOf(acrossFar2)));
+}
+
+TEST_F(StaticBatching, ShadowCastersAreTheCastingBatchesOnTheLayersThatTheBoxTestTakes) {
+  GameObject* near = Box({10, 0, 10});
+  GameObject* far = Box({250, 0, 10});
+  GameObject* noShadow = Box({20, 0, 10});
+  RendererOf(noShadow)->SetShadowCasting(ShadowCastingMode::Off);
+  GameObject* twoSided = Box({30, 0, 10});
+  RendererOf(twoSided)->SetShadowCasting(ShadowCastingMode::TwoSided);
+  GameObject* hidden = Box({40, 0, 10});
+  hidden->SetLayer(9);
+  Frames(kSettle);
+  ASSERT_EQ(Batcher().BatchCount(), 5u);
+  // Boxes seen by the test are the batches' own, up to date.
+  std::vector<Bounds> seen;
+  std::vector<StaticBatch*> casters;
+  Batcher().CollectCasters(
+      ~LayerMask::Of(9),
+      [&](const Bounds& b) {
+        seen.push_back(b);
+        return b.center.x < 100;
+      },
+      casters);
+  EXPECT_EQ(seen.size(), 3u) << "neither the one that casts none nor the one on a layer left out is tested";
+  std::vector<StaticBatch*> want{Batcher().BatchOf(*RendererOf(near)), Batcher().BatchOf(*RendererOf(twoSided))};
+  std::sort(casters.begin(), casters.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(casters, want);
+  for (const Bounds& b : seen) EXPECT_NEAR(b.Size().x, 1, 1e-4f);
+  EXPECT_TRUE(Batcher().IsBatched(*RendererOf(far))) << "batched, only outside the box";
 }
 
 TEST_F(StaticBatching, TheHeadlessStateStaysAsItWas) {
