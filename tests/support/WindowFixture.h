@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/DesktopWindow.h"
 #include "engine/platform/RunSession.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
@@ -35,6 +38,16 @@ class WindowTest : public ::testing::Test {
     }();
     error = why;
     return window.get();
+  }
+  // The scene's main camera, clearing to one colour so that every other pixel is a draw.
+  static Engine::Camera* MainCamera(Engine::Color background, Engine::Vector3 position = {0, 0, -5}) {
+    Engine::GameObject* go = Engine::GameObject::Create("Main Camera");
+    go->SetTag(Engine::Camera::MainCameraTag);
+    go->transform()->SetPosition(position);
+    auto* camera = go->AddComponent<Engine::Camera>();
+    camera->SetClearFlags(Engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(background);
+    return camera;
   }
   // Pixels from the bottom-left, as screen points are.
   static Engine::Color At(const Engine::PixelImage& image, int x, int y) {

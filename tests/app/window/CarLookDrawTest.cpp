@@ -49,11 +49,7 @@ class CarLookDraw : public TestSupport::WindowTest {
     auto* light = sun->AddComponent<Light>();
     light->SetType(LightType::Directional);
     light->SetIntensity(1);
-    GameObject* go = GameObject::Create("Main Camera");
-    go->SetTag(Camera::MainCameraTag);
-    camera = go->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(kSky);
+    camera = MainCamera(kSky, {0, 0, 0});
     GameObject* lent = Game::GlobalComponent::PoolManager::Instance().GetFromPool(
         Templates::Prototype(Content::kCarTemplate), {0, 0.05f, 0}, Quaternion::Identity());
     ASSERT_NE(lent, nullptr);

@@ -31,13 +31,8 @@ class StaticBatchDraw : public TestSupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     if (IsSkipped()) return;
-    GameObject* go = GameObject::Create("Main Camera");
-    go->SetTag(Camera::MainCameraTag);
-    go->transform()->SetPosition({10, 18, -14});
-    go->transform()->LookAt(Vector3{10, 0, 6});
-    camera = go->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);  // no sky: the draws are the boxes'
-    camera->SetBackgroundColor(kBackground);
+    camera = MainCamera(kBackground, {10, 18, -14});  // no sky: the draws are the boxes'
+    camera->transform()->LookAt(Vector3{10, 0, 6});
     camera->SetFarClipPlane(300);
     material = Material::Create("Unlit/Color");
     material->SetColor(kBox);

@@ -42,13 +42,7 @@ float DistanceTo(Color a, Color b) {
 }
 
 Camera* MakeCamera(Color background, Vector3 position = {0, 0, -5}) {
-  GameObject* go = GameObject::Create("Main Camera");
-  go->SetTag(Camera::MainCameraTag);
-  go->transform()->SetPosition(position);
-  auto* camera = go->AddComponent<Camera>();
-  camera->SetClearFlags(CameraClearFlags::SolidColor);
-  camera->SetBackgroundColor(background);
-  return camera;
+  return TestSupport::WindowTest::MainCamera(background, position);
 }
 
 GameObject* MakeCube(const char* shader, Color color, Vector3 position, Vector3 scale = {1, 1, 1}) {

@@ -22,13 +22,8 @@ class GlShadows : public TestSupport::WindowTest {
   void SetUp() override {
     TestSupport::WindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    GameObject* eye = GameObject::Create("Main Camera");
-    eye->SetTag(Camera::MainCameraTag);
-    eye->transform()->SetPosition({0, 6, -6});
-    eye->transform()->SetEulerAngles({45, 0, 0});
-    camera = eye->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::Black());
+    camera = MainCamera(Color::Black(), {0, 6, -6});
+    camera->transform()->SetEulerAngles({45, 0, 0});
     // Low from the left (-x), so the cube's shadow falls on the ground to its right.
     GameObject* light = GameObject::Create("Sun");
     light->transform()->SetForward(Vector3{1, -0.8f, 0}.Normalized());

@@ -21,12 +21,7 @@ class GlTextures : public TestSupport::WindowTest {
   void SetUp() override {
     TestSupport::WindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    GameObject* eye = GameObject::Create("Main Camera");
-    eye->SetTag(Camera::MainCameraTag);
-    eye->transform()->SetPosition({0, 0, -5});
-    camera = eye->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::Blue());
+    camera = MainCamera(Color::Blue());
   }
   // A quad facing the camera, w x h metres, with its own unlit textured material.
   std::shared_ptr<Material> Quad(std::shared_ptr<Texture> texture, Vector3 at, Vector2 size) {

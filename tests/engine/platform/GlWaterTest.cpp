@@ -23,13 +23,8 @@ class GlWater : public TestSupport::WindowTest {
   void SetUp() override {
     TestSupport::WindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    GameObject* eye = GameObject::Create("Main Camera");
-    eye->SetTag(Camera::MainCameraTag);
-    eye->transform()->SetPosition({0, 7, -2});
-    eye->transform()->SetEulerAngles({70, 0, 0});
-    camera = eye->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::Black());
+    camera = MainCamera(Color::Black(), {0, 7, -2});
+    camera->transform()->SetEulerAngles({70, 0, 0});
     GameObject* light = GameObject::Create("Sun");
     light->transform()->SetForward(Vector3{0.3f, -1, 0.4f}.Normalized());
     light->AddComponent<Light>()->SetType(LightType::Directional);
