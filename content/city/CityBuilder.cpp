@@ -1,11 +1,14 @@
 #include "content/city/CityBuilder.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "content/city/CityMarkers.h"
@@ -20,6 +23,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace Content::City {
 
@@ -33,6 +37,41 @@ Color Rgb(int r, int g, int b) {
 
 // The city's shared materials, made once per build. Colours stay at or below about 0.72 (ambient
 // and sun together light a face square to the sun 1.38 times), so sunlit paint is not blown out.
+// Paving, asphalt and grass are not one flat colour up close: a grain of light and dark specks
+// and soft blotches, painted once, repeated every kGrainTile metres and multiplied into the colour.
+constexpr float kGrainTile = 2;
+
+bool Grained(const std::string& material) {
+  static const std::set<std::string, std::less<>> grained{"Road", "Crossing", "Sidewalk", "Plaza",     "Park",
+                                                          "Lot",  "Path",     "Towpath",  "Deck",      "Quay",
+                                                          "Pier", "Concrete", "Kerb",     "WaterFloor"};
+  return grained.contains(material);
+}
+
+std::shared_ptr<Texture2D> GroundGrain() {
+  static const std::shared_ptr<Texture2D> grain = [] {
+    constexpr int kSize = 64;
+    auto t = std::make_shared<Texture2D>(kSize, kSize, "City Ground Grain");
+    t->SetWrapMode(TextureWrapMode::Repeat);
+    std::uint32_t state = 0x9e3779b9u;
+    const auto next = [&state] {
+      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+      return static_cast<float>(state & 0xffffu) / 65535.0f;
+    };
+    PixelImage& image = t->Pixels();
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        // Blotches that wrap with the tile, and specks over them.
+        const float a = 6.2831853f * static_cast<float>(x) / kSize, b = 6.2831853f * static_cast<float>(y) / kSize;
+        const float blotch = 0.03f * (std::sin(a * 2 + std::cos(b * 3)) + std::cos(b * 2 - std::sin(a)));
+        const float v = std::clamp(0.9f + blotch + 0.1f * (next() - 0.5f), 0.75f, 1.0f);
+        image.SetPixel(x, y, Color(v, v, v, 1));
+      }
+    return t;
+  }();
+  return grain;
+}
+
 class Palette {
  public:
   std::shared_ptr<Material> Get(const std::string& name) {
@@ -59,6 +98,7 @@ class Palette {
       return m;
     }
     m->SetColor(ColorOf(name));
+    if (Grained(name)) m->SetMainTexture(GroundGrain());
     return m;
   }
   static Color ColorOf(const std::string& name) {
@@ -152,14 +192,26 @@ class Batcher {
     std::vector<Color> colors;
     std::vector<int> triangles;
     bool tinted = false;
+    // Its faces take their picture's coordinates from where they lie, in tiles of the grain.
+    bool grained = false;
   };
   Geometry& For(int layer, const std::string& material, Vector3 at) {
     int sector = city_.SectorOf(at.x, at.z);
-    return batches_[{layer, material, sector}];
+    auto [it, made] = batches_.try_emplace({layer, material, sector});
+    if (made) it->second.grained = Grained(material);
+    return it->second;
   }
   static void Face(Geometry& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, Color tint = Color::White()) {
     int base = static_cast<int>(m.vertices.size());
     for (Vector3 v : {a, b, c, d}) m.vertices.push_back(v), m.normals.push_back(n);
+    if (m.grained) {
+      // Projected along the face's main axis, so tops, ends and sides all keep the grain's size.
+      const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+      for (Vector3 v : {a, b, c, d}) {
+        const Vector2 w = ay >= ax && ay >= az ? Vector2{v.x, v.z} : ax >= az ? Vector2{v.z, v.y} : Vector2{v.x, v.y};
+        m.uvs.push_back(w / kGrainTile);
+      }
+    }
     const bool white = tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1;
     if (!white && !m.tinted) m.tinted = true, m.colors.assign(static_cast<std::size_t>(base), Color::White());
     if (m.tinted)

@@ -105,13 +105,13 @@ void Keep(const PixelImage& image, const std::string& name) {
 }
 
 // What every shot shows: a picture that is not one slab of colour (a camera inside a wall fills the
-// frame with one face), from a camera that stands in no collider. The flat-coloured ground and
-// facades of the demo city alone cover up to half a frame, so the bound is half.
+// frame with one face; a grey-box street is a few flat colours), from a camera that stands in no
+// collider. No colour may cover a fifth of the frame.
 void ExpectAFairView(const PixelImage& image, const std::string& name) {
   Keep(image, name);
   const float share = CommonestColourShare(image);
   ::testing::Test::RecordProperty(name + " commonest colour", std::to_string(share));
-  EXPECT_LT(share, 0.5f) << name;
+  EXPECT_LT(share, 0.2f) << name;
   const Camera* camera = Camera::Main();
   ASSERT_TRUE(camera) << name;
   EXPECT_EQ(SolidsAt(camera->transform()->Position()), "") << name << ": the camera stands inside a collider";
