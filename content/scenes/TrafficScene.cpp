@@ -5,10 +5,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
-#include "engine/core/Transform.h"
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "game/characters/factions/FactionsManager.h"
 #include "game/city/traffic/FastSpawnArea.h"
 #include "game/city/traffic/PrefabDistribution.h"
@@ -72,8 +72,8 @@ void SectorGridStart::LateUpdate() {
   GameObject* target = grid.Get();
   const Transform* follows = viewer.Get();
   const Camera* camera = Camera::Main();
-  const bool arrived = camera && follows &&
-                       Vector3::Distance(camera->transform()->Position(), follows->Position()) < kArrivedDistance;
+  const bool arrived =
+      camera && follows && Vector3::Distance(camera->transform()->Position(), follows->Position()) < kArrivedDistance;
   waited_ += Time::DeltaTime();
   if (target && !arrived && waited_ < kLongestWait) return;
   if (target) target->SetActive(true);
@@ -104,7 +104,8 @@ void BuildTraffic(GameObject* city, GameObject* hero) {
   manager->CollisionDetectionLayes = Masks::Of({Layer::Default, Layer::Character, Layer::BigDynamic});
   manager->TrafficDriverPrefab = PrototypeOf<Game::Vehicle::TrafficDriver>(kTrafficDriverTemplate);
   manager->AutopilotPrefab = PrototypeOf<Game::Vehicle::Autopilot>(kPoliceAutopilotTemplate);
-  for (const char* name : kTrafficCarTemplates) manager->VehiclesPrefab.emplace_back(PrototypeOf<DrivableVehicle>(name));
+  for (const char* name : kTrafficCarTemplates)
+    manager->VehiclesPrefab.emplace_back(PrototypeOf<DrivableVehicle>(name));
   manager->CopVehiclesPrefab = {PrototypeOf<DrivableVehicle>(kPoliceCarTemplate)};
   manager->TransformerVehiclesPrefab.clear();
   manager->VehicleDriversWeight = drivers;

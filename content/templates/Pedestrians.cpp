@@ -22,10 +22,8 @@ using Game::Character::BaseNPC;
 namespace {
 
 // The second civilian keeps the pedestrians' skin, trousers and shoes under a teal shirt.
-constexpr MannequinPalette kSecondPedestrianPalette{kPedestrianPalette.skin,
-                                                    {0.2f, 0.5f, 0.55f},
-                                                    kPedestrianPalette.bottom,
-                                                    kPedestrianPalette.shoes};
+constexpr MannequinPalette kSecondPedestrianPalette{
+    kPedestrianPalette.skin, {0.2f, 0.5f, 0.55f}, kPedestrianPalette.bottom, kPedestrianPalette.shoes};
 constexpr const MannequinPalette* kPalettes[] = {&kPedestrianPalette, &kSecondPedestrianPalette};
 
 constexpr float kHeight = 1.8f;
@@ -65,7 +63,8 @@ void RegisterPedestrianTemplates(World& world) {
     return go;
   });
   for (std::size_t i = 0; i < kPedestrianTemplates.size(); ++i)
-    world.RegisterTemplate(kPedestrianTemplates[i], [i] { return BuildPedestrian(kPedestrianTemplates[i], *kPalettes[i]); });
+    world.RegisterTemplate(kPedestrianTemplates[i],
+                           [i] { return BuildPedestrian(kPedestrianTemplates[i], *kPalettes[i]); });
 }
 
 std::vector<GameObject*> PedestrianTemplatesOf(std::string_view faction) {

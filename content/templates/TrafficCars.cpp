@@ -71,11 +71,14 @@ void RegisterTrafficCarTemplates(World& world) {
     go->AddComponent<Game::Vehicle::PoliceSiren>();
     return go;
   });
-  world.RegisterTemplate(kTrafficDriverTemplate, [] { return BuildPlain<Game::Vehicle::TrafficDriver>(kTrafficDriverTemplate); });
+  world.RegisterTemplate(kTrafficDriverTemplate,
+                         [] { return BuildPlain<Game::Vehicle::TrafficDriver>(kTrafficDriverTemplate); });
   world.RegisterTemplate(kPoliceAutopilotTemplate,
                          [] { return BuildPlain<Game::Vehicle::Autopilot>(kPoliceAutopilotTemplate); });
-  world.RegisterTemplate(kCivilianDriverTemplate, [] { return BuildDriverFigure(kCivilianDriverTemplate, Faction::Civilian); });
-  world.RegisterTemplate(kPoliceDriverTemplate, [] { return BuildDriverFigure(kPoliceDriverTemplate, Faction::Police); });
+  world.RegisterTemplate(kCivilianDriverTemplate,
+                         [] { return BuildDriverFigure(kCivilianDriverTemplate, Faction::Civilian); });
+  world.RegisterTemplate(kPoliceDriverTemplate,
+                         [] { return BuildDriverFigure(kPoliceDriverTemplate, Faction::Police); });
 }
 
 }  // namespace Content

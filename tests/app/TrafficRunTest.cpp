@@ -23,8 +23,8 @@ struct Counts {
 };
 
 bool ReadCounts(const std::string& line, Counts& n) {
-  return std::sscanf(line.c_str(), "Traffic: %d cars, %d pedestrians, %d police", &n.cars, &n.pedestrians,
-                     &n.police) == 3;
+  return std::sscanf(line.c_str(), "Traffic: %d cars, %d pedestrians, %d police", &n.cars, &n.pedestrians, &n.police) ==
+         3;
 }
 
 }  // namespace
