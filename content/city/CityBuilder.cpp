@@ -9,11 +9,15 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "content/city/CityMarkers.h"
 #include "content/city/Facades.h"
 #include "content/settings/ProjectLayers.h"
+#include "content/templates/Pedestrians.h"
 #include "engine/core/Log.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/navigation/NavMeshModifier.h"
@@ -24,6 +28,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "game/city/traffic/PrefabDistribution.h"
 
 namespace Content::City {
 
@@ -229,6 +234,26 @@ class Batcher {
 };
 
 GameObject* Group(const std::string& name, Transform* parent) { return GameObject::Create(name, parent); }
+
+// A district's pedestrian mix as a marker at the middle of its largest extent: each faction's weight
+// is shared by its pedestrian templates, and a faction without any is left out. A district whose
+// mix names no faction with pedestrians gets no marker.
+void PlacePedestrianMix(const DistrictData& d, Transform* parent) {
+  if (d.extents.empty()) return;
+  Game::Traffic::PrefabDistribution mix;
+  for (const auto& [faction, weight] : d.mix) {
+    const std::vector<GameObject*> templates = PedestrianTemplatesOf(faction);
+    for (GameObject* t : templates)
+      mix.Chances.push_back({t, static_cast<float>(weight) / static_cast<float>(templates.size())});
+  }
+  if (mix.Chances.empty()) return;
+  const Area* largest = &d.extents.front();
+  for (const Area& a : d.extents)
+    if (a.Width() * a.Depth() > largest->Width() * largest->Depth()) largest = &a;
+  GameObject* go = GameObject::Create(d.name, parent);
+  go->transform()->SetPosition({(largest->minX + largest->maxX) * 0.5f, 0, (largest->minZ + largest->maxZ) * 0.5f});
+  go->AddComponent<Game::Traffic::CivilianWeightObject>()->Distribution = std::move(mix);
+}
 
 GameObject* StaticBox(const std::string& name, Transform* parent, const PlacedBox& b, int layer) {
   GameObject* go = GameObject::Create(name, parent);
@@ -619,6 +644,9 @@ GameObject* BuildCity(const CityData& city, const Layout& layout, CityStats* sta
       }
     }
   }
+
+  GameObject* mixes = Group("Pedestrian mix", R);
+  for (const auto& d : city.districts) PlacePedestrianMix(d, mixes->transform());
 
   GameObject* render = Group("Render", R);
   st.renderBatches = batch.Emit(render->transform());

@@ -17,12 +17,15 @@
 #include "content/scenes/SceneAudio.h"
 #include "content/scenes/ScreenCanvas.h"
 #include "content/scenes/ShootingRange.h"
+#include "content/scenes/TrafficScene.h"
 #include "content/scenes/VehicleDemo.h"
 #include "content/settings/ProjectLayers.h"
 #include "content/templates/Car.h"
+#include "content/templates/Pedestrians.h"
 #include "content/templates/Pickups.h"
 #include "content/templates/Props.h"
 #include "content/templates/Ragdolls.h"
+#include "content/templates/TrafficCars.h"
 #include "content/templates/Weapons.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -152,6 +155,7 @@ void BuildGame(Scene& scene) {
   // The rig's camera sees the city to the far clip, with the game's culling.
   Camera* cam = BuildCameraRig(hero->transform());
   BuildVehicleDemo(hero);
+  BuildTraffic(city, hero);
   cam->SetFarClipPlane(kFarClip);
   cam->SetCullingMask(Masks::MainCamera);
   cam->SetLayerCullDistances(LayerCullDistances());
@@ -177,6 +181,8 @@ void Install(World& world) {
   QualitySettings::SetShadows(ShadowQuality::HardOnly);
   RegisterProps(world);
   RegisterCarTemplates(world);
+  RegisterTrafficCarTemplates(world);
+  RegisterPedestrianTemplates(world);
   RegisterRagdollTemplates(world);
   RegisterPickupTemplates(world);
   RegisterWeaponTemplates(world);

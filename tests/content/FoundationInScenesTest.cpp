@@ -2,6 +2,8 @@
 
 #include "content/scenes/Scenes.h"
 #include "content/templates/Props.h"
+#include "engine/core/Transform.h"
+#include "game/city/traffic/TrafficManager.h"
 #include "game/foundation/pool/PoolManager.h"
 #include "game/foundation/timing/MainThreadExecuter.h"
 #include "game/vehicles/DrivableVehicle.h"
@@ -31,15 +33,23 @@ TEST(FoundationInScenes, TheSplashExecuterOutlivesTheScenesAndTheGameLendsCrates
   tw.Seconds(10);
   PoolManager& pool = PoolManager::Instance();
   // One crate a second, each back after 3 s or through the queue; the scene's four cars and the
-  // hero's weapons stay lent.
-  const int cars = static_cast<int>(FindObjectsOfType<Game::Vehicle::DrivableVehicle>().size());
+  // hero's weapons stay lent, and so does what the traffic has out (its cars, their drivers and
+  // figures, its pedestrians and their controllers, all under the traffic manager).
+  Transform* traffic = Game::Traffic::TrafficManager::Instance().transform();
+  int cars = 0;
+  for (const auto* car : FindObjectsOfType<Game::Vehicle::DrivableVehicle>())
+    cars += car->transform()->IsChildOf(traffic) ? 0 : 1;
   EXPECT_EQ(cars, 4);
+  int trafficLent = 0;
+  for (Transform* t : traffic->GetComponentsInChildren<Transform>(true))
+    trafficLent += t != traffic && pool.PrefabOf(t->gameObject()) ? 1 : 0;
+  EXPECT_GT(trafficLent, 0);
   int weapons = 0;
   for (const auto* wc : FindObjectsOfType<Game::Weapons::WeaponController>())
     for (const auto& slot : wc->WeaponSet.Slots) weapons += slot.WeaponInstance ? 1 : 0;
   EXPECT_EQ(weapons, 3);  // the hero's fists, pistol and shotgun
-  EXPECT_GE(pool.ItemInUseCount - cars - weapons, 1);
-  EXPECT_LE(pool.ItemInUseCount - cars - weapons, 4);
+  EXPECT_GE(pool.ItemInUseCount - cars - trafficLent - weapons, 1);
+  EXPECT_LE(pool.ItemInUseCount - cars - trafficLent - weapons, 4);
   Transform* wrapper = pool.transform()->Find(std::string(Content::kCrateTemplate) + "_Pool");
   ASSERT_NE(wrapper, nullptr);
   EXPECT_GT(wrapper->ChildCount(), 0);
