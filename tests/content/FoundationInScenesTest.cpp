@@ -32,14 +32,16 @@ TEST(FoundationInScenes, TheSplashExecuterOutlivesTheScenesAndTheGameLendsCrates
 
   tw.Seconds(10);
   PoolManager& pool = PoolManager::Instance();
-  // One crate a second, each back after 3 s or through the queue; the scene's four cars and the
-  // hero's weapons stay lent, and so does what the traffic has out (its cars, their drivers and
-  // figures, its pedestrians and their controllers, all under the traffic manager).
+  // One crate a second, each back after 3 s or through the queue; the scene's three cars by the start
+  // and the hero's weapons stay lent, and so does what the traffic has out (its cars, their drivers
+  // and figures, its pedestrians and their controllers, all under the traffic manager). The yard's
+  // lap car, 560 m off and outside the sectors active round the hero, went back at its first check.
   Transform* traffic = Game::Traffic::TrafficManager::Instance().transform();
   int cars = 0;
   for (const auto* car : FindObjectsOfType<Game::Vehicle::DrivableVehicle>())
     cars += car->transform()->IsChildOf(traffic) ? 0 : 1;
-  EXPECT_EQ(cars, 4);
+  EXPECT_EQ(cars, 3);
+  EXPECT_EQ(GameObject::Find("DemoCar"), nullptr);
   int trafficLent = 0;
   for (Transform* t : traffic->GetComponentsInChildren<Transform>(true))
     trafficLent += t != traffic && pool.PrefabOf(t->gameObject()) ? 1 : 0;
