@@ -9,19 +9,13 @@
 #include "engine/core/Log.h"
 #include "engine/device/WallClock.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "tests/support/InputScripts.h"
 
 using namespace Engine;
 
 namespace {
 
-std::string DemoScript() {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  EXPECT_NE(source, nullptr);
-  std::ifstream file(std::string(source ? source : ".") + "/content/data/input/demo.txt");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string DemoScript() { return TestSupport::InputScriptText("demo"); }
 
 // Notes the wall clock at its first and last frame.
 class ClockWatch : public Component {

@@ -12,6 +12,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/foundation/profile/BaseProfile.h"
+#include "tests/support/InputScripts.h"
 #include "tests/support/LogFilters.h"
 #include "tests/support/TempDir.h"
 
@@ -114,14 +115,10 @@ TEST(HeadlessRun, ASecondRunReadsTheSettingsTheFirstStored) {
 }
 
 TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/content/data/input/demo.txt");
-  ASSERT_TRUE(file);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string text = TestSupport::InputScriptText("demo");
+  ASSERT_FALSE(text.empty());
   LogCapture log(LogLevel::Debug);
-  RunSummary s = RunWith(1, text.str(), 30, LogLevel::Debug);
+  RunSummary s = RunWith(1, text, 30, LogLevel::Debug);
   EXPECT_EQ(s.activeScene, "Game");
   // The drag on the stick, up and a little to the right, reaches the typed Move input; the keys
   // push it straight ahead.
@@ -153,14 +150,10 @@ TEST(HeadlessRun, TheDemoScriptSteersThePlayerUpTheLedgeOffItAndIntoThePond) {
 }
 
 TEST(HeadlessRun, TheDriveScriptGetsOutAtRestJumpsOutAtSpeedAndLeavesTheWalledCar) {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/content/data/input/drive.txt");
-  ASSERT_TRUE(file);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string text = TestSupport::InputScriptText("drive");
+  ASSERT_FALSE(text.empty());
   LogCapture log(LogLevel::Debug);
-  RunWith(1, text.str(), 40, LogLevel::Debug);
+  RunWith(1, text, 40, LogLevel::Debug);
   // Where each step first shows in the log, and the fastest the car went before the jump out.
   const auto& entries = log.Entries();
   auto first = [&](std::string_view line, std::size_t from = 0) {
@@ -214,14 +207,10 @@ TEST(HeadlessRun, TheDriveScriptGetsOutAtRestJumpsOutAtSpeedAndLeavesTheWalledCa
 }
 
 TEST(HeadlessRun, TheFlyScriptFliesGlidesClimbsAndVaults) {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/content/data/input/fly.txt");
-  ASSERT_TRUE(file);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string text = TestSupport::InputScriptText("fly");
+  ASSERT_FALSE(text.empty());
   LogCapture log(LogLevel::Debug);
-  RunWith(1, text.str(), 26, LogLevel::Debug);
+  RunWith(1, text, 26, LogLevel::Debug);
   // In the order the script plays them: the flight, the glide, the climb up and down, the vault.
   const char* steps[] = {"AnimState Hero: Fly",
                          "Hero animation: Glide (glide)",
@@ -241,14 +230,10 @@ TEST(HeadlessRun, TheFlyScriptFliesGlidesClimbsAndVaults) {
 }
 
 TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/content/data/input/rope.txt");
-  ASSERT_TRUE(file);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string text = TestSupport::InputScriptText("rope");
+  ASSERT_FALSE(text.empty());
   LogCapture log(LogLevel::Debug);
-  RunWith(1, text.str(), 18, LogLevel::Debug);
+  RunWith(1, text, 18, LogLevel::Debug);
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope shot at RopeCrate0"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope pulled RopeCrate0"));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Rope shot at RopeTower, a wall "));
@@ -263,14 +248,10 @@ TEST(HeadlessRun, TheRopeScriptYanksACrateAndFliesTheHeroToAWall) {
 }
 
 TEST(HeadlessRun, TheShootScriptsShotsHurtTheGangDummyAndSpareThePlayersOwn) {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/content/data/input/shoot.txt");
-  ASSERT_TRUE(file);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string text = TestSupport::InputScriptText("shoot");
+  ASSERT_FALSE(text.empty());
   LogCapture log(LogLevel::Debug);
-  RunWith(1, text.str(), 28, LogLevel::Debug);
+  RunWith(1, text, 28, LogLevel::Debug);
   // The range monitor logs both dummies' health with the gun's ammo at each change.
   int lines = 0, gangFirst = -1, gangLast = -1, playerLowest = 1 << 30, playerHighest = -1;
   bool reloaded = false, shotgun = false;

@@ -13,6 +13,7 @@
 #include "content/scenes/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "tests/support/InputScripts.h"
 
 using namespace Engine;
 
@@ -30,14 +31,10 @@ bool ReadCounts(const std::string& line, Counts& n) {
 }  // namespace
 
 TEST(TrafficRun, TheStreetsFillToTheCapsThePoliceFollowTheKeyAndTrafficLeftBehindGoes) {
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/content/data/input/traffic.txt");
-  ASSERT_TRUE(file);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string text = TestSupport::InputScriptText("traffic");
+  ASSERT_FALSE(text.empty());
   std::string error;
-  auto script = InputScript::Parse(text.str(), error);
+  auto script = InputScript::Parse(text, error);
   ASSERT_TRUE(script) << error;
 
   LogCapture log(LogLevel::Debug);
