@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "game/characters/player/PlayerInteractionsManager.h"
 #include "game/vehicles/DrivableCar.h"
+#include "tests/support/InputScripts.h"
 #include "tests/support/WindowFixture.h"
 
 using namespace Engine;
@@ -192,12 +193,7 @@ HeadlessOptions ScriptRun(const char* script, double seconds, std::string& error
   run.seed = 7;
   run.startScene = Content::kSplashScene;
   run.inMemoryStore = true;
-  const char* source = std::getenv("VANTAGE_SOURCE_DIR");
-  if (!source) {
-    error = "VANTAGE_SOURCE_DIR is not set";
-    return run;
-  }
-  std::ifstream file(std::string(source) + "/content/data/input/" + script + ".txt");
+  std::istringstream file(TestSupport::InputScriptText(script));
   std::string text, line;
   while (std::getline(file, line))
     if (leaveOut.empty() || line.find(leaveOut) == std::string::npos) text += line + "\n";
